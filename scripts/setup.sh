@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Makes sure the tools the build and the tests need are on the machine. Installs the
+# missing ones with apt-get when run as root; otherwise says what to install.
+set -euo pipefail
+
+# command to look for -> Debian package that provides it
+declare -A needed_commands=(
+  [cmake]=cmake [g++]=g++ [ninja]=ninja-build [jq]=jq [python3]=python3
+)
+# file to look for -> Debian package that provides it
+declare -A needed_files=(
+  [/usr/include/gtest/gtest.h]=libgtest-dev
+  [/usr/include/benchmark/benchmark.h]=libbenchmark-dev
+)
+for extra in ${ALIGNCLUSTER_EXTRA_PACKAGES:-}; do needed_files[/nonexistent/$extra]=$extra; done
+
+missing=()
+for cmd in "${!needed_commands[@]}"; do
+  command -v "$cmd" >/dev/null 2>&1 || missing+=("${needed_commands[$cmd]}")
+done
+for file in "${!needed_files[@]}"; do
+  if [[ $file == /nonexistent/* ]]; then
+    dpkg -s "${needed_files[$file]}" >/dev/null 2>&1 || missing+=("${needed_files[$file]}")
+  else
+    [[ -e $file ]] || missing+=("${needed_files[$file]}")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then exit 0; fi
+if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null 2>&1; then
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >&2
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+else
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,2 @@
+// Placeholder entry point; the program run replaces it.
+int main() { return 0; }

@@ -1,0 +1,72 @@
+#include "core/fatal.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/stdout_buffer.h"
+
+void (*fatal_exit_hook)() = nullptr;
+
+namespace {
+
+void write_all_to_stderr(const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, text, length);
+        if (written <= 0) return;  // nowhere left to report to
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void vreport(const char* format, va_list args) {
+    char line[1024];
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    if (length < 0) return;
+    const size_t used = static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length)
+                                                                  : sizeof line - 1;
+    write_all_to_stderr(line, used);
+}
+
+}  // namespace
+
+void report(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(format, args);
+    va_end(args);
+}
+
+void fatal(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(format, args);
+    va_end(args);
+    fatal_exit();
+}
+
+void fatal_exit() {
+    if (fatal_exit_hook != nullptr) {
+        fatal_exit_hook();
+    }
+    stdout_buffer_flush_quietly();
+    std::_Exit(1);
+}
+
+int64_t request_bytes(int64_t count, size_t record_size) {
+    return static_cast<int64_t>(static_cast<uint64_t>(count) * static_cast<uint64_t>(record_size));
+}
+
+void* allocate_zeroed_or_die(int64_t bytes, const char* what) {
+    void* memory = nullptr;
+    if (bytes >= 0) {
+        // calloc(0) may return null; a request of no bytes is never a failure.
+        memory = std::calloc(bytes == 0 ? 1 : static_cast<size_t>(bytes), 1);
+    }
+    if (memory == nullptr) {
+        fatal("Error allocating %zu bytes for %s!\n", static_cast<size_t>(bytes), what);
+    }
+    return memory;
+}

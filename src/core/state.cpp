@@ -1,0 +1,75 @@
+#include "core/state.h"
+
+#include <cstdlib>
+#include <cstring>
+
+float minCommon = 0.2f;
+float cuts = 0.06666f;
+int32_t usemirroring = 0;
+int32_t normType = 3;
+int32_t scoreType = 1;
+int32_t mergeStyle = 1;
+int32_t weighting = 1;
+
+int32_t sequencecount = -1;
+int32_t trackcount = -1;
+int32_t sequence_mem_offset = 0;
+int32_t track_mem_offset = 0;
+int32_t longest_track_len = 0;
+int32_t slt_len = 0;
+
+Sequence* sequence_mem = nullptr;
+Track* track_mem = nullptr;
+Track* mirror_track_mem = nullptr;
+
+int32_t slt[SLOT_TABLE_SIZE];
+
+int32_t init_sequence() {
+    const int32_t position = sequence_mem_offset++;
+    Sequence& s = sequence_mem[position];
+    s.ntracks = 0;
+    s.treesize = 1;
+    s.order = -1;
+    s.ss1 = -1;
+    s.ss2 = -1;
+    s.alignmentshift = 0;
+    s.cutstart = 0;
+    s.cutend = 0;
+    s.shift = 0;
+    s.mirrored = 0;
+    std::memset(s.identifier, 0, sizeof s.identifier);
+    s.index = position;
+    return position;
+}
+
+int32_t init_track() {
+    const int32_t position = track_mem_offset++;
+    Track& t = track_mem[position];
+    std::memset(t.trk, 0, sizeof t.trk);
+    t.active = 1;
+    std::memset(t.name, 0, sizeof t.name);
+    return position;
+}
+
+void reset_state() {
+    minCommon = 0.2f;
+    cuts = 0.06666f;
+    usemirroring = 0;
+    normType = 3;
+    scoreType = 1;
+    mergeStyle = 1;
+    weighting = 1;
+    sequencecount = -1;
+    trackcount = -1;
+    sequence_mem_offset = 0;
+    track_mem_offset = 0;
+    longest_track_len = 0;
+    slt_len = 0;
+    std::free(sequence_mem);
+    std::free(track_mem);
+    std::free(mirror_track_mem);
+    sequence_mem = nullptr;
+    track_mem = nullptr;
+    mirror_track_mem = nullptr;
+    std::memset(slt, 0, sizeof slt);
+}

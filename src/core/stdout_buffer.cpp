@@ -1,0 +1,60 @@
+#include "core/stdout_buffer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/fatal.h"
+
+namespace stdout_buffer_detail {
+char data[CAPACITY];
+size_t used = 0;
+
+namespace {
+// Writes everything pending; returns 0 on success or the errno of the failure.
+int write_pending() {
+    size_t done = 0;
+    while (done < used) {
+        const ssize_t written = ::write(STDOUT_FILENO, data + done, used - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int failure = errno;
+            used = 0;
+            return failure;
+        }
+        done += static_cast<size_t>(written);
+    }
+    used = 0;
+    return 0;
+}
+}  // namespace
+
+void drain() {
+    const int failure = write_pending();
+    if (failure != 0) {
+        fatal("Error writing standard output: %s\n", std::strerror(failure));
+    }
+}
+
+void flush_quietly() { write_pending(); }
+}  // namespace stdout_buffer_detail
+
+void stdout_write(const char* bytes, size_t length) {
+    using namespace stdout_buffer_detail;
+    while (length > 0) {
+        if (used == CAPACITY) drain();
+        const size_t room = CAPACITY - used;
+        const size_t chunk = length < room ? length : room;
+        std::memcpy(data + used, bytes, chunk);
+        used += chunk;
+        bytes += chunk;
+        length -= chunk;
+    }
+}
+
+void stdout_buffer_flush() { stdout_buffer_detail::drain(); }
+
+void stdout_buffer_flush_quietly() { stdout_buffer_detail::flush_quietly(); }
+
+void stdout_buffer_discard() { stdout_buffer_detail::used = 0; }

@@ -1,0 +1,32 @@
+// Standard output goes through one large buffer: the result document can reach
+// hundreds of megabytes, and the reader's "null" lines must stand before it.
+#pragma once
+
+#include <cstddef>
+
+// Appends bytes to standard output.
+void stdout_write(const char* bytes, size_t length);
+inline void stdout_write_char(char c);
+
+// Writes out everything appended so far. If standard output cannot take every byte,
+// reports "Error writing standard output: <reason>" and ends with exit status 1.
+void stdout_buffer_flush();
+
+// Writes out what is pending and ignores failures; for the fatal path.
+void stdout_buffer_flush_quietly();
+
+// Drops anything pending without writing it (for harnesses that run many times).
+void stdout_buffer_discard();
+
+namespace stdout_buffer_detail {
+constexpr size_t CAPACITY = size_t{1} << 20;
+extern char data[CAPACITY];
+extern size_t used;
+void drain();
+}  // namespace stdout_buffer_detail
+
+inline void stdout_write_char(char c) {
+    using namespace stdout_buffer_detail;
+    if (used == CAPACITY) drain();
+    data[used++] = c;
+}
