@@ -1,0 +1,3 @@
+#include "app/usage.h"
+
+bool handle_info_option(int /*argc*/, char** /*argv*/) { return false; }
