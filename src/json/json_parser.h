@@ -40,15 +40,20 @@ struct JsonValue {
 };
 
 // Returns non-zero to go on; 0 makes the byte that completed the event a syntax error.
+// value is never null: events without a value carry integer 0 and an empty text. For an
+// integer, text also holds its digits as written. The text stays valid only during the
+// call.
 using JsonCallback = int (*)(void* context, int event, const JsonValue* value);
 
 struct JsonConfig {
     JsonCallback callback;
     void* callback_context;
-    int depth;                   // stack entries; the document level takes one
+    int depth;                   // stack entries; the document level takes one, so
+                                 // depth - 1 arrays and objects may be open at once
     int allow_comments;
     int handle_floats_manually;  // non-zero: floats as text (the only mode supported)
-    size_t max_text_bytes;       // bytes of a string or key kept for the callback
+    size_t max_text_bytes;       // decoded bytes of a string or key kept for the
+                                 // callback; the rest is checked and dropped
 };
 
 struct JsonParser;
@@ -57,7 +62,9 @@ struct JsonParser;
 // parser, and 256 bytes of text kept.
 void init_JSON_config(JsonConfig* config);
 JsonParser* new_JSON_parser(const JsonConfig* config);
-// Non-zero when the byte was accepted, 0 on a syntax error.
+// Non-zero when the byte was accepted, 0 on a syntax error. byte is 1 ... 255 (a zero
+// byte is never accepted: the caller ends the input there). Once a byte is rejected,
+// every later one is too.
 int JSON_parser_char(JsonParser* parser, int byte);
 // Non-zero when the bytes fed so far form one complete document.
 int JSON_parser_done(JsonParser* parser);
