@@ -1,0 +1,17 @@
+#include "input/reader_state.h"
+
+#include <cstring>
+
+int64_t s_Level = 0;
+char s_Key[KEY_BYTES] = {};
+Sequence* s_current_sequence = nullptr;
+Track* s_current_track = nullptr;
+int32_t s_track_pool_sequences = 0;
+
+void reset_reader_state() {
+    s_Level = 0;
+    std::memset(s_Key, 0, sizeof s_Key);
+    s_current_sequence = nullptr;
+    s_current_track = nullptr;
+    s_track_pool_sequences = 0;
+}

@@ -1,0 +1,22 @@
+// Pieces of the result document, appended to standard output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/stdout_buffer.h"
+
+inline void emit_literal(const char* text) { stdout_write(text, std::strlen(text)); }
+
+// "%d".
+void emit_int(int32_t value);
+
+// "%f" of the value widened to double; `null` for a value that is not finite, which
+// has no JSON number form.
+void emit_float(float value);
+
+// The contents of a JSON string (without the quotes) for a stored text field: the
+// quotation mark, the backslash and the control characters are escaped, every other
+// byte is written as stored.
+void emit_string_contents(const char* field, int capacity);
