@@ -1,0 +1,25 @@
+# libFuzzer targets (clang only): configure a build dir of its own with
+#   CXX=clang++ cmake -DALIGNCLUSTER_FUZZ=ON -DALIGNCLUSTER_TESTS=OFF ...
+# fuzz/run.sh does that and runs them.
+option(ALIGNCLUSTER_FUZZ "Build the libFuzzer targets (clang)" OFF)
+
+if(ALIGNCLUSTER_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ALIGNCLUSTER_FUZZ needs clang++ (libFuzzer)")
+  endif()
+  # The library is instrumented for coverage and checked by both sanitizers; any finding
+  # of undefined behaviour stops the run like a crash.
+  set(ALIGNCLUSTER_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+      -fno-omit-frame-pointer -g)
+  target_compile_options(aligncluster_core PUBLIC ${ALIGNCLUSTER_FUZZ_FLAGS}
+                         $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=fuzzer-no-link>)
+  target_link_options(aligncluster_core INTERFACE -fsanitize=address,undefined)
+
+  foreach(target fuzz_parse fuzz_run)
+    add_executable(${target} ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp
+                             ${PROJECT_SOURCE_DIR}/fuzz/harness.cpp)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+    target_link_libraries(${target} PRIVATE aligncluster_core)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+endif()

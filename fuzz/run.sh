@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets and runs each for SECONDS seconds, side by side:
+#   fuzz/run.sh SECONDS
+# Corpora grow in fuzz/corpus-<target>/ (seeded from fuzz/seeds, the tests and the
+# JSON conformance files), findings land in fuzz/artifacts/. Exit status 1 when a target
+# found a crash, a leak, undefined behaviour or a timeout.
+set -euo pipefail
+seconds=${1:?usage: fuzz/run.sh SECONDS}
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${ALIGNCLUSTER_FUZZ_BUILD:-$root/build-fuzz}
+
+ALIGNCLUSTER_EXTRA_PACKAGES="clang libclang-rt-14-dev libomp-14-dev" scripts/setup.sh
+CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DALIGNCLUSTER_FUZZ=ON -DALIGNCLUSTER_TESTS=OFF >/dev/null
+cmake --build "$build" --target fuzz_parse fuzz_run -j "$(nproc)" >/dev/null
+
+mkdir -p fuzz/artifacts
+seed_corpus() {
+  local corpus=$1
+  mkdir -p "$corpus"
+  local file
+  for file in fuzz/seeds/*.json examples/*.json $(find tests -name '*.json' 2>/dev/null) \
+              ../shared/jsontestsuite/test_parsing/*.json; do
+    [[ -f $file ]] || continue
+    cp -n "$file" "$corpus/seed-$(basename "$(dirname "$file")")-$(basename "$file")" 2>/dev/null || true
+  done
+}
+
+pids=()
+for target in fuzz_parse fuzz_run; do
+  corpus=fuzz/corpus-${target#fuzz_}
+  seed_corpus "$corpus"
+  # -close_fd_mask=2: the tool's own messages would drown the fuzzer's; its reports
+  # still come through.
+  "$build/$target" "$corpus" -max_total_time="$seconds" -timeout=20 -max_len=8192 \
+    -dict=fuzz/json.dict -close_fd_mask=2 -print_final_stats=1 \
+    -artifact_prefix="fuzz/artifacts/$target-" >"$build/$target.log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+targets=(fuzz_parse fuzz_run)
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "${targets[$i]}: no finding" >&2
+  else
+    echo "${targets[$i]}: FINDING, see $build/${targets[$i]}.log and fuzz/artifacts/" >&2
+    tail -n 40 "$build/${targets[$i]}.log" >&2
+    status=1
+  fi
+  grep -E '^#[0-9]+.*(DONE|cov:)' "$build/${targets[$i]}.log" | tail -n 1 >&2 || true
+  grep -E 'stat::number_of_executed_units' "$build/${targets[$i]}.log" >&2 || true
+done
+exit $status
