@@ -89,7 +89,7 @@ protected:
     std::vector<int32_t> leaves;    // leaves[k + 1] is the second child of clusters[k]
 
     void SetUp() override {
-        make_pools(2 * MAX_SEQUENCES, 0);
+        make_pools(2 * MAX_SEQUENCES + 2, 0);  // room for one more leaf and cluster
         for (int k = 0; k <= CLUSTERS; ++k) leaves.push_back(leaf({}));
         int32_t below = leaves[0];
         for (int k = 0; k < CLUSTERS; ++k) {
