@@ -1,0 +1,75 @@
+#include <cstddef>
+
+#include "compare/shift_search.h"
+#include "compare/similarity.h"
+
+namespace {
+
+// The running best of a search. The comparisons keep the tie rules: an equal score
+// wins only at a shift strictly nearer 0, so of two equally near shifts the one
+// scanned first (the negative one) stays, and at one shift the direct score, offered
+// first, stays against an equal mirrored one. A NaN never wins.
+struct RunningBest {
+    float score = SENTINEL_SCORE;
+    int64_t shift = 0;
+    uint8_t mirrored = 0;
+
+    void offer(float candidate, int64_t s, uint8_t from_mirror) {
+        const int64_t distance = s < 0 ? -s : s;
+        const int64_t best_distance = shift < 0 ? -shift : shift;
+        if (candidate > score || (candidate == score && distance < best_distance)) {
+            score = candidate;
+            shift = s;
+            mirrored = from_mirror;
+        }
+    }
+};
+
+}  // namespace
+
+FirstTrackLengths first_track_lengths(const Sequence* sequences, const Track* tracks, int a, int b) {
+    const ptrdiff_t N = sequences[a].ntracks;
+    if (N <= 0) return {0, 0};
+    return {tracks[a * N].trk_len, tracks[b * N].trk_len};
+}
+
+float calcSeqScore(const Sequence* sequences, const Track* poolA, const Track* poolB, int a, int b,
+                   int s, int normType, int scoreType) {
+    const ptrdiff_t N = sequences[a].ntracks;
+    float sum = 0.0f;
+    for (ptrdiff_t t = 0; t < N; ++t) {
+        const Track& A = poolA[a * N + t];
+        const Track& B = poolB[b * N + t];
+        if (A.active && B.active) sum += calcTrkScore(A, B, s, normType, scoreType);
+    }
+    return sum;
+}
+
+ScoreEntry scan_shifts_reference(const Sequence* sequences, const Track* tracks,
+                                 const Track* mirrorTracks, int a, int b, int64_t first,
+                                 int64_t last, int usemirroring, int normType, int scoreType) {
+    RunningBest best;
+    for (int64_t s = first; s <= last; ++s) {
+        // Shifts beyond +-2^31 are never asked for; the cast is exact for every test range.
+        const int shift = static_cast<int>(s);
+        best.offer(calcSeqScore(sequences, tracks, tracks, a, b, shift, normType, scoreType), s, 0);
+        if (usemirroring) {
+            best.offer(calcSeqScore(sequences, tracks, mirrorTracks, a, b, shift, normType, scoreType),
+                       s, 1);
+        }
+    }
+    return {best.score, static_cast<int16_t>(best.shift), best.mirrored};
+}
+
+void bestScore_reference(const Sequence* sequences, const Track* tracks, const Track* mirrorTracks,
+                         ScoreEntry* out, int a, int b, float minCommon, int usemirroring,
+                         int normType, int scoreType) {
+    const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
+    const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
+    if (range.first > range.last) {
+        *out = {SENTINEL_SCORE, 0, 0};
+        return;
+    }
+    *out = scan_shifts_reference(sequences, tracks, mirrorTracks, a, b, range.first, range.last,
+                                 usemirroring, normType, scoreType);
+}
