@@ -1,3 +1,61 @@
 #include "app/usage.h"
 
-bool handle_info_option(int /*argc*/, char** /*argv*/) { return false; }
+#include <cstdio>
+#include <cstring>
+
+// The build passes the project version; a build without it still names one.
+#ifndef ALIGNCLUSTER_VERSION
+#define ALIGNCLUSTER_VERSION "1.0.0"
+#endif
+
+namespace {
+
+constexpr const char* USAGE_TEXT =
+    "Usage: aligncluster [SEQUENCECOUNT [TRACKCOUNT]] < input.json > result.json\n"
+    "       aligncluster --help | -h | --version\n"
+    "\n"
+    "Clusters numeric profiles hierarchically while aligning them. Reads one JSON\n"
+    "input document on standard input and writes one JSON result document on\n"
+    "standard output. Counts, progress, warnings, errors and the processing time go\n"
+    "to standard error.\n"
+    "\n"
+    "Arguments (both optional, read as decimal numbers; text without digits is 0):\n"
+    "  SEQUENCECOUNT  starting value of the sequence count\n"
+    "  TRACKCOUNT     starting value of the track count (used only when both are given)\n"
+    "  The input's \"sequencecount\" and \"trackcount\" keys override them; with\n"
+    "  SEQUENCECOUNT given, the input may give \"trackcount\" before \"sequencecount\".\n"
+    "\n"
+    "Settings, as keys of the input's top-level object (default in brackets):\n"
+    "  \"mergeStyle\"     [1]        0: average merge, 1: semi-average merge\n"
+    "  \"scoreStyle\"     [1]        0: cross-correlation, 1: squared difference,\n"
+    "                              2: scaled squared difference over the overlap,\n"
+    "                              3: correlation of standardised values\n"
+    "  \"normalization\"  [3]        0: none, 1: larger average, 2: sum of sums,\n"
+    "                              3: larger absolute maximum\n"
+    "  \"weighting\"      [1]        1: weight-aware averaging in merges\n"
+    "  \"usemirroring\"   [0]        non-zero: also try every sequence reversed\n"
+    "  \"cuts\"           [0.06666]  trimming fraction for the ends of merged tracks\n"
+    "  \"minCommon\"      [0.2]      least overlap, as a fraction of the shorter track\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the result document was written\n"
+    "  1  a syntax error in the input or another error: one message on standard\n"
+    "     error, no result document\n"
+    "\n"
+    "See aligncluster(1) for the input and result documents and every message.\n";
+
+}  // namespace
+
+bool handle_info_option(int argc, char** argv) {
+    if (argc < 2) return false;
+    const char* first = argv[1];
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        std::fputs(USAGE_TEXT, stdout);
+    } else if (std::strcmp(first, "--version") == 0) {
+        std::fputs("aligncluster " ALIGNCLUSTER_VERSION "\n", stdout);
+    } else {
+        return false;
+    }
+    std::fflush(stdout);
+    return true;
+}

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Structural checks of the SVG that aligncluster-plot draws for small result documents.
+
+Usage: check_plot.py PATH_TO_aligncluster-plot   (run from the project root)
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+PLOT = None
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def run(args, stdin=b""):
+    done = subprocess.run([PLOT] + args, input=stdin, capture_output=True, timeout=120)
+    return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+
+def fixture(name):
+    return os.path.join(DATA, name)
+
+
+def draw(args, stdin=b""):
+    status, out, err = run(args, stdin)
+    if status != 0:
+        raise AssertionError("aligncluster-plot %s failed: %s" % (args, err))
+    return ET.fromstring(out)
+
+
+def with_class(root, tag, name):
+    return [e for e in root.iter(SVG + tag) if name in e.get("class", "").split()]
+
+
+def rows_of(heatmap):
+    return with_class(heatmap, "g", "row")
+
+
+def column_fills(row, heatmap):
+    """The fill of every drawn cell of a row, keyed by the first frame column of the cell."""
+    start = int(heatmap.get("data-frame-start"))
+    per_cell = int(heatmap.get("data-columns-per-cell"))
+    width = float(heatmap.get("data-cell-width")) * per_cell
+    fills = {}
+    for rect in row.iter(SVG + "rect"):
+        first = round(float(rect.get("x")) / width)
+        for k in range(round(float(rect.get("width")) / width)):
+            fills[start + (first + k) * per_cell] = rect.get("fill")
+    return fills
+
+
+def join_x(join):
+    return float(re.match(r"M[-\d.]+ [-\d.]+H([-\d.]+)", join.get("d")).group(1))
+
+
+def document(sequences):
+    return json.dumps({"mergeStyle": 1, "scoreStyle": 1, "normalization": 3, "weighting": 1,
+                       "usemirroring": 0, "cuts": 0.06666, "minCommon": 0.2,
+                       "sequencelist": sequences}).encode()
+
+
+def leaf(identifier, values, shift=0, mirrored=0):
+    return {"identifier": identifier,
+            "tracks": [{"name": "t", "trk": values, "weight": [1] * len(values), "active": 1}],
+            "order": -1, "ss1": -1, "ss2": -1, "cutstart": 0, "cutend": 0, "treesize": 1,
+            "distance": 0.0, "mirrored": mirrored, "shift": 0, "alignmentshift": shift}
+
+
+def chain(count):
+    """count leaves joined one by one: every merge adds a leaf to the cluster before."""
+    sequences = [leaf("leaf %d" % k, [k % 7, 1, 2], shift=k % 3) for k in range(count)]
+    for k in range(1, count):
+        first = 0 if k == 1 else count + k - 2
+        sequences.append({"identifier": "cluster %d" % k, "tracks": [], "order": k,
+                          "ss1": first, "ss2": k, "cutstart": 0, "cutend": 0, "treesize": k + 1,
+                          "distance": -float(k), "mirrored": 0, "shift": 0, "alignmentshift": 0})
+    return document(sequences)
+
+
+class FourLeaves(unittest.TestCase):
+    """four.json: A and C join first, then B and D, then both clusters; B is A mirrored."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.svg = draw([fixture("four.json")])
+        cls.heatmaps = with_class(cls.svg, "g", "heatmap")
+
+    def test_one_heatmap_per_track_with_one_row_per_leaf_in_tree_order(self):
+        self.assertEqual([h.get("data-track") for h in self.heatmaps], ["0", "1"])
+        for heatmap in self.heatmaps:
+            self.assertEqual([r.get("data-sequence") for r in rows_of(heatmap)], ["0", "2", "1", "3"])
+        self.assertEqual(self.svg.get("data-leaves"), "4")
+
+    def test_one_join_per_cluster_at_its_height(self):
+        joins = with_class(self.svg, "path", "join")
+        heights = {j.get("data-order"): float(j.get("data-height")) for j in joins}
+        # top is 0 (no merge scores above 0), so a join's height is minus its distance.
+        self.assertEqual(heights, {"1": 0.5, "2": 1.25, "3": 3.0})
+        by_height = sorted(joins, key=lambda j: float(j.get("data-height")))
+        xs = [join_x(j) for j in by_height]
+        self.assertEqual(xs, sorted(xs, reverse=True), "higher joins lie further from the leaves")
+
+    def test_first_cell_of_a_row_sits_at_its_alignment_shift(self):
+        for heatmap in self.heatmaps:
+            start = int(heatmap.get("data-frame-start"))
+            width = float(heatmap.get("data-cell-width"))
+            self.assertEqual(heatmap.get("data-columns-per-cell"), "1")
+            for row in rows_of(heatmap):
+                first = next(row.iter(SVG + "rect"))
+                expected = (int(row.get("data-shift")) - start) * width
+                self.assertAlmostEqual(float(first.get("x")), expected, places=2)
+        self.assertEqual(self.heatmaps[0].get("data-frame-start"), "-1")
+
+    def test_a_mirrored_row_is_drawn_reversed(self):
+        rows = {r.get("data-sequence"): r for r in rows_of(self.heatmaps[0])}
+        a = column_fills(rows["0"], self.heatmaps[0])  # 0 1 2 3 from column -1
+        b = column_fills(rows["1"], self.heatmaps[0])  # the same values, mirrored, from column 0
+        self.assertEqual(sorted(a), [-1, 0, 1, 2])
+        self.assertEqual(sorted(b), [0, 1, 2, 3])
+        self.assertEqual([b[c] for c in sorted(b)], [a[c] for c in sorted(a)][::-1])
+        self.assertEqual(len(set(a.values())), 4, "the four values have four colours")
+
+    def test_leaves_and_joins_are_labelled_with_identifiers(self):
+        self.assertEqual([t.text for t in with_class(self.svg, "text", "leaf-label")], ["A", "C", "B", "D"])
+        self.assertEqual(sorted(t.text for t in with_class(self.svg, "text", "join-label")),
+                         ["cluster 1", "cluster 2", "cluster 3"])
+
+    def test_each_heatmap_has_a_colour_legend_of_its_value_range(self):
+        legends = with_class(self.svg, "g", "legend")
+        self.assertEqual([(g.get("data-low"), g.get("data-high")) for g in legends], [("0", "5"), ("1", "3")])
+
+
+class Options(unittest.TestCase):
+    def test_standard_input_file_argument_and_output_file_give_the_same_picture(self):
+        with open(fixture("four.json"), "rb") as f:
+            text = f.read()
+        _, from_stdin, _ = run([], text)
+        _, from_dash, _ = run(["-"], text)
+        _, from_file, _ = run([fixture("four.json")])
+        self.assertEqual(from_stdin, from_file)
+        self.assertEqual(from_dash, from_file)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "plot.svg")
+            status, out, _ = run(["-o", path, fixture("four.json")])
+            self.assertEqual((status, out), (0, b""))
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), from_file)
+
+    def test_track_option_draws_one_heatmap(self):
+        svg = draw(["--track", "1", fixture("four.json")])
+        self.assertEqual([h.get("data-track") for h in with_class(svg, "g", "heatmap")], ["1"])
+
+    def test_profiles_of_chosen_clusters_are_line_plots_per_track(self):
+        svg = draw(["--profiles", "3,1", fixture("four.json")])
+        panels = with_class(svg, "g", "profiles")
+        self.assertEqual(len(panels), 2)
+        for panel in panels:
+            self.assertEqual([p.get("data-order") for p in with_class(panel, "path", "profile")], ["3", "1"])
+        self.assertEqual(len(with_class(svg, "circle", "profile-mark")), 2)
+        self.assertEqual(with_class(draw([fixture("four.json")]), "g", "profiles"), [])
+
+    def test_help_prints_usage(self):
+        for flag in ("--help", "-h"):
+            status, out, err = run([flag])
+            self.assertEqual(status, 0)
+            self.assertTrue(out.startswith(b"Usage: aligncluster-plot"))
+            self.assertEqual(err, "")
+
+    def test_bad_arguments_end_with_one_error_line(self):
+        cases = [
+            ["--track", "2", fixture("four.json")],
+            ["--track", "x", fixture("four.json")],
+            ["--track"],
+            ["--profiles", "4", fixture("four.json")],
+            ["--profiles", "1,,2", fixture("four.json")],
+            ["--colour", fixture("four.json")],
+            [fixture("four.json"), fixture("single.json")],
+            [os.path.join(DATA, "no-such-file.json")],
+        ]
+        for args in cases:
+            status, out, err = run(args)
+            self.assertEqual((status, out), (1, b""), args)
+            self.assertTrue(err.startswith("Error: ") and err.count("\n") == 1, (args, err))
+
+
+class Documents(unittest.TestCase):
+    def test_leading_null_lines_are_skipped_and_null_values_drawn_as_missing(self):
+        svg = draw([fixture("nulls.json"), "--profiles", "1"])
+        rows = rows_of(with_class(svg, "g", "heatmap")[0])
+        self.assertEqual(len(rows), 2)
+        fills = [r.get("fill") for r in rows[1].iter(SVG + "rect")]
+        self.assertEqual(len(fills), 3)
+        self.assertEqual(fills[1], "#c8c8c8")
+        self.assertEqual(len(with_class(svg, "rect", "not-a-number")), 1)
+        # A null merge score joins at the greatest finite height; a null value breaks a profile.
+        self.assertEqual(len(with_class(svg, "path", "join")), 1)
+        profile = with_class(svg, "path", "profile")[0]
+        self.assertEqual(profile.get("d").count("M"), 2)
+
+    def test_a_single_sequence_and_an_empty_list(self):
+        svg = draw([fixture("single.json")])
+        self.assertEqual(len(rows_of(with_class(svg, "g", "heatmap")[0])), 1)
+        self.assertEqual(with_class(svg, "path", "join"), [])
+        empty = draw([], document([]))
+        self.assertEqual(empty.get("data-leaves"), "0")
+        self.assertEqual(with_class(empty, "g", "heatmap"), [])
+
+    def test_text_that_is_not_plain_stays_valid_xml(self):
+        svg = draw([], document([leaf('<a & "b">', [1, 2]), leaf("caf\u00e9 \u2013", [2, 3])])
+                   .replace("caf".encode(), b"\xffcaf"))
+        self.assertEqual([t.text for t in with_class(svg, "text", "leaf-label")],
+                         ['<a & "b">', "?caf\u00e9 \u2013"])
+
+    def test_thousands_of_rows_become_thin_unlabelled_rows(self):
+        count = 3000
+        svg = draw([], chain(count))
+        rows = rows_of(with_class(svg, "g", "heatmap")[0])
+        self.assertEqual(len(rows), count)
+        self.assertEqual(len(with_class(svg, "path", "join")), count - 1)
+        self.assertEqual(with_class(svg, "text", "leaf-label"), [])
+        self.assertEqual(with_class(svg, "text", "join-label"), [])
+        heights = {float(r.get("height")) for r in rows[0].iter(SVG + "rect")}
+        self.assertEqual(heights, {1.0})
+        # The chain puts leaf 0 and leaf 1 deepest: the first merge's pair comes first.
+        self.assertEqual([r.get("data-sequence") for r in rows[:3]], ["0", "1", "2"])
+
+    def test_wide_frames_share_cells_between_columns(self):
+        svg = draw([], document([leaf("a", [1] * 900), leaf("b", [2] * 900, shift=900)]))
+        heatmap = with_class(svg, "g", "heatmap")[0]
+        per_cell = int(heatmap.get("data-columns-per-cell"))
+        self.assertGreater(per_cell, 1)
+        self.assertGreaterEqual(float(heatmap.get("data-cell-width")) * per_cell, 1.0)
+        a, b = (column_fills(r, heatmap) for r in rows_of(heatmap))
+        self.assertEqual(min(a), 0)
+        # A row starts in the cell that holds its first column.
+        self.assertEqual(min(b), 900 // per_cell * per_cell)
+
+    def test_documents_that_are_not_result_documents_end_with_one_error_line(self):
+        cases = [
+            b"",
+            b"null\n",
+            b"{",
+            b"{}",
+            b"[1, 2]",
+            b"not json",
+            document([leaf("a", [1]), dict(leaf("k", [1]), ss1=0, ss2=5)]),
+            document([leaf("a", [1]), leaf("b", [1]), dict(leaf("k", [1]), ss1=0, ss2=0)]),
+        ]
+        for text in cases:
+            status, out, err = run([], text)
+            self.assertEqual((status, out), (1, b""), text)
+            self.assertTrue(err.startswith("Error: ") and err.count("\n") == 1, (text, err))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    PLOT = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=1)

@@ -1,0 +1,55 @@
+// --help, -h and --version of the tool, end to end; every other first argument stays a
+// count.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_tool.h"
+
+namespace {
+
+constexpr const char* EMPTY_RESULT =
+    "{\"mergeStyle\":1,\"scoreStyle\":1,\"normalization\":3,\"weighting\":1,\"usemirroring\":0,"
+    "\"cuts\":0.066660,\"minCommon\":0.200000,\"sequencelist\":[]}";
+
+TEST(InfoOptions, HelpAndItsShortFormPrintTheUsageAndExitZero) {
+    for (const char* flag : {"--help", "-h"}) {
+        const ToolResult r = run_tool("", {.args = {flag}});
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.err, "") << flag;
+        EXPECT_EQ(r.out.rfind("Usage: aligncluster [SEQUENCECOUNT [TRACKCOUNT]]", 0), 0u) << r.out;
+        // The usage names every settings key with its default and the exit statuses.
+        for (const char* piece : {"\"mergeStyle\"     [1]", "\"scoreStyle\"     [1]", "\"normalization\"  [3]",
+                                  "\"weighting\"      [1]", "\"usemirroring\"   [0]", "\"cuts\"           [0.06666]",
+                                  "\"minCommon\"      [0.2]", "Exit status:", "standard input", "standard output"}) {
+            EXPECT_NE(r.out.find(piece), std::string::npos) << piece;
+        }
+    }
+}
+
+TEST(InfoOptions, HelpDoesNotReadStandardInput) {
+    const ToolResult r = run_tool("{ this is not read", {.args = {"--help"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(InfoOptions, VersionPrintsTheProjectVersion) {
+    const ToolResult r = run_tool("", {.args = {"--version"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "aligncluster 1.0.0\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// Anything else, also a near miss of an option, is a decimal count as before: without
+// digits it is 0, and a document without counts then runs as usual.
+TEST(InfoOptions, OtherArgumentsRemainCounts) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--helpme"}, {"-H"}, {"--Version"}, {"help"}, {"0", "--help"}, {"-v"}}) {
+        const ToolResult r = run_tool("{}", {.args = args});
+        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_EQ(r.out, EMPTY_RESULT) << args[0];
+        EXPECT_EQ(r.err.find("Usage"), std::string::npos) << args[0];
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "dendrogram_svg.h"
+
+#include <cmath>
+
+#include "profile_palette.h"
+#include "svg_text.h"
+
+namespace {
+
+double height_x(const PlotGeometry& g, const TreeLayout& layout, double height) {
+    const double span = DENDROGRAM_WIDTH - LEAF_STUB;
+    const double fraction = layout.max_height > 0 ? height / layout.max_height : 0.0;
+    return g.leaf_x - LEAF_STUB - fraction * span;
+}
+
+void draw_axis(std::string& svg, const TreeLayout& layout, const PlotGeometry& g, double rows_bottom) {
+    const double y = rows_bottom + 8;
+    const double x0 = height_x(g, layout, 0);
+    const double x1 = height_x(g, layout, layout.max_height);
+    svg += "<g class=\"dendrogram-axis\" font-size=\"9\" fill=\"#444\">";
+    svg += "<path d=\"M" + num(x1) + " " + num(y) + "H" + num(x0) + "\" stroke=\"#888\"/>";
+    const int ticks = layout.max_height > 0 ? 3 : 1;
+    for (int k = 0; k < ticks; ++k) {
+        const double height = ticks == 1 ? 0 : layout.max_height * k / (ticks - 1);
+        const double x = height_x(g, layout, height);
+        const double score = layout.top - height;
+        const char* anchor = k == 0 ? "end" : (k == ticks - 1 ? "start" : "middle");
+        svg += "<path d=\"M" + num(x) + " " + num(y) + "v4\" stroke=\"#888\"/>";
+        svg += "<text x=\"" + num(x) + "\" y=\"" + num(y + 14) + "\" text-anchor=\"" + anchor +
+               "\">" + num(score, std::fabs(score) < 10 ? 3 : 1) + "</text>";
+    }
+    svg += "<text x=\"" + num((x0 + x1) / 2) + "\" y=\"" + num(y + 26) +
+           "\" text-anchor=\"middle\">merge score (better joins lower)</text>";
+    svg += "</g>\n";
+}
+
+}  // namespace
+
+double join_x(const PlotGeometry& g, const TreeLayout& layout, const PlotSequence& s, int position) {
+    return is_leaf(s) ? g.leaf_x : height_x(g, layout, layout.height[position]);
+}
+
+void draw_dendrogram(std::string& svg, const ResultDocument& document, const TreeLayout& layout,
+                     const PlotGeometry& g, const std::vector<int>& profile_positions) {
+    const auto& sequences = document.sequences;
+    svg += "<g class=\"dendrogram\" fill=\"none\" stroke=\"#333\" stroke-width=\"1\">\n";
+    for (size_t p = 0; p < sequences.size(); ++p) {
+        const PlotSequence& s = sequences[p];
+        if (is_leaf(s)) continue;
+        const PlotSequence& first = sequences[s.ss1];
+        const PlotSequence& second = sequences[s.ss2];
+        const double x = join_x(g, layout, s, static_cast<int>(p));
+        svg += "<path class=\"join\" data-sequence=\"" + std::to_string(p) + "\" data-order=\"" +
+               std::to_string(s.order) + "\" data-height=\"" + num(layout.height[p], 6) + "\" d=\"M" +
+               num(join_x(g, layout, first, s.ss1)) + " " + num(row_centre(g, layout.row[s.ss1])) + "H" +
+               num(x) + "V" + num(row_centre(g, layout.row[s.ss2])) + "H" +
+               num(join_x(g, layout, second, s.ss2)) + "\"><title>" + xml_escape(s.identifier) +
+               "</title></path>\n";
+    }
+    svg += "</g>\n";
+
+    if (g.join_labels) {
+        svg += "<g class=\"join-labels\" font-size=\"8\" fill=\"#666\">\n";
+        for (size_t p = 0; p < sequences.size(); ++p) {
+            const PlotSequence& s = sequences[p];
+            if (is_leaf(s)) continue;
+            svg += "<text class=\"join-label\" x=\"" + num(join_x(g, layout, s, static_cast<int>(p)) + 2) +
+                   "\" y=\"" + num(row_centre(g, layout.row[p]) - 2) + "\">" + xml_escape(shorten_text(s.identifier, MAX_LABEL_CHARACTERS)) +
+                   "</text>\n";
+        }
+        svg += "</g>\n";
+    }
+
+    if (g.leaf_labels) {
+        svg += "<g class=\"leaf-labels\" font-size=\"" + num(g.label_font) + "\" fill=\"#111\">\n";
+        for (const int p : layout.leaf_order) {
+            svg += "<text class=\"leaf-label\" x=\"" + num(g.leaf_x + 4) + "\" y=\"" +
+                   num(row_centre(g, layout.row[p])) + "\" dy=\"0.35em\">" +
+                   xml_escape(shorten_text(sequences[p].identifier, MAX_LABEL_CHARACTERS)) + "</text>\n";
+        }
+        svg += "</g>\n";
+    }
+
+    for (size_t k = 0; k < profile_positions.size(); ++k) {
+        const int p = profile_positions[k];
+        svg += "<circle class=\"profile-mark\" data-order=\"" + std::to_string(sequences[p].order) +
+               "\" cx=\"" + num(join_x(g, layout, sequences[p], p)) + "\" cy=\"" +
+               num(row_centre(g, layout.row[p])) + "\" r=\"3\" fill=\"" + profile_colour(k) + "\"/>\n";
+    }
+
+    draw_axis(svg, layout, g, g.rows_top + layout.leaf_order.size() * g.row_height);
+}

@@ -1,0 +1,18 @@
+// The dendrogram: one bracket per cluster at its join height, leaves at the right end
+// beside their rows, with identifiers where rows are tall enough to read them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plot_geometry.h"
+#include "result_document.h"
+#include "tree_layout.h"
+
+// x of a sequence's join (its leaf tip for a leaf).
+double join_x(const PlotGeometry& g, const TreeLayout& layout, const PlotSequence& s, int position);
+
+// Appends the dendrogram, its score axis below the rows (tick labels are merge scores)
+// and marks for the clusters whose profiles are drawn.
+void draw_dendrogram(std::string& svg, const ResultDocument& document, const TreeLayout& layout,
+                     const PlotGeometry& g, const std::vector<int>& profile_positions);

@@ -1,0 +1,80 @@
+// aligncluster-plot: draws a result document of aligncluster as an SVG picture.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fatal.h"
+#include "plot_options.h"
+#include "plot_svg.h"
+#include "result_reader.h"
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    const bool from_stdin = path.empty() || path == "-";
+    std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) fatal("Error: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    std::string text;
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    if (std::ferror(file)) {
+        fatal("Error: cannot read %s: %s\n", from_stdin ? "standard input" : path.c_str(), std::strerror(errno));
+    }
+    if (!from_stdin) std::fclose(file);
+    return text;
+}
+
+void write_all(const std::string& path, const std::string& svg) {
+    const bool to_stdout = path.empty() || path == "-";
+    std::FILE* file = to_stdout ? stdout : std::fopen(path.c_str(), "wb");
+    if (file == nullptr) fatal("Error: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+    const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+    if (!written || std::fflush(file) != 0 || (!to_stdout && std::fclose(file) != 0)) {
+        fatal("Error: cannot write %s: %s\n", to_stdout ? "standard output" : path.c_str(), std::strerror(errno));
+    }
+}
+
+// Document positions of the clusters with the given merge numbers, in the order given.
+std::vector<int> profile_positions(const ResultDocument& document, const std::vector<long>& orders) {
+    std::vector<int> positions;
+    for (const long order : orders) {
+        int found = -1;
+        for (size_t p = 0; p < document.sequences.size() && found < 0; ++p) {
+            const PlotSequence& s = document.sequences[p];
+            if (!is_leaf(s) && s.order == order) found = static_cast<int>(p);
+        }
+        if (found < 0) fatal("Error: --profiles: no cluster with merge number %ld\n", order);
+        positions.push_back(found);
+    }
+    return positions;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const PlotOptions options = parse_plot_options(argc, argv);
+    if (options.help) {
+        std::fputs(PLOT_USAGE, stdout);
+        return 0;
+    }
+    const std::string source = options.input_path.empty() ? "standard input" : options.input_path;
+    const ResultDocument document = read_result_document(read_all(options.input_path), source);
+
+    size_t track_count = 0;
+    for (const PlotSequence& s : document.sequences) track_count = std::max(track_count, s.tracks.size());
+    std::vector<size_t> tracks;
+    if (options.track >= 0) {
+        if (static_cast<size_t>(options.track) >= track_count) {
+            fatal("Error: --track %ld: the result has %zu track indices\n", options.track, track_count);
+        }
+        tracks.push_back(static_cast<size_t>(options.track));
+    } else {
+        for (size_t t = 0; t < track_count; ++t) tracks.push_back(t);
+    }
+    write_all(options.output_path, plot_svg(document, tracks, profile_positions(document, options.profile_orders)));
+    return 0;
+}

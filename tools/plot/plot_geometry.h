@@ -1,0 +1,46 @@
+// The shared measures of one picture: the rows, the dendrogram beside them and the
+// panels of the tracks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr double MARGIN = 16;
+constexpr double TITLE_HEIGHT = 28;
+constexpr double PANEL_TITLE_HEIGHT = 18;
+constexpr double DENDROGRAM_WIDTH = 200;
+constexpr double LEAF_STUB = 8;          // joins at height 0 still stand clear of the leaves
+constexpr double PANEL_TARGET_WIDTH = 480;
+constexpr double MAX_CELL_WIDTH = 24;
+constexpr double PANEL_GAP = 28;
+constexpr double ROWS_TARGET_HEIGHT = 720;
+constexpr double MAX_ROW_HEIGHT = 16;
+constexpr double MIN_ROW_HEIGHT = 1;     // thousands of rows become thin rows
+constexpr double MIN_LABEL_ROW_HEIGHT = 7;  // below this identifiers are not readable
+constexpr size_t MAX_JOIN_LABELS = 40;
+constexpr double PROFILE_HEIGHT = 110;
+constexpr size_t MAX_LABEL_CHARACTERS = 40;
+
+struct PlotGeometry {
+    double rows_top = 0;
+    double row_height = 0;
+    double leaf_x = 0;  // right end of the dendrogram, where the leaves sit
+    bool leaf_labels = false;
+    bool join_labels = false;
+    double label_font = 11;
+    double label_width = 0;
+};
+
+// One heatmap panel: the columns start .. end - 1 of the root's frame, drawn from x on.
+struct PanelFrame {
+    size_t track = 0;
+    std::string title;
+    long start = 0;
+    long end = 1;
+    double cell_width = 1;    // per column of the frame
+    long columns_per_cell = 1;  // columns averaged into one drawn cell on wide frames
+    double x = 0;
+    double width = 0;
+};
+
+inline double row_centre(const PlotGeometry& g, double row) { return g.rows_top + row * g.row_height; }

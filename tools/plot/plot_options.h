@@ -1,0 +1,18 @@
+// The command line of aligncluster-plot.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PlotOptions {
+    std::string input_path;   // empty or "-": standard input
+    std::string output_path;  // empty or "-": standard output
+    long track = -1;          // -1: every track index
+    std::vector<long> profile_orders;  // merge numbers of the clusters whose profiles are drawn
+    bool help = false;
+};
+
+extern const char* const PLOT_USAGE;
+
+// Reads the arguments; on a bad one prints one "Error: ..." line and ends with status 1.
+PlotOptions parse_plot_options(int argc, char** argv);

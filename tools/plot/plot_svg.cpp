@@ -1,0 +1,77 @@
+#include "plot_svg.h"
+
+#include <algorithm>
+
+#include "dendrogram_svg.h"
+#include "heatmap_svg.h"
+#include "profile_svg.h"
+#include "svg_text.h"
+#include "tree_layout.h"
+
+namespace {
+
+PlotGeometry measure(const ResultDocument& document, const TreeLayout& layout) {
+    PlotGeometry g;
+    const double rows = static_cast<double>(layout.leaf_order.size());
+    g.rows_top = MARGIN + TITLE_HEIGHT + PANEL_TITLE_HEIGHT;
+    g.row_height = rows > 0 ? std::clamp(ROWS_TARGET_HEIGHT / rows, MIN_ROW_HEIGHT, MAX_ROW_HEIGHT) : 0;
+    g.leaf_x = MARGIN + DENDROGRAM_WIDTH;
+    g.leaf_labels = g.row_height >= MIN_LABEL_ROW_HEIGHT;
+    g.join_labels = g.leaf_labels && layout.leaf_order.size() <= MAX_JOIN_LABELS;
+    g.label_font = std::min(11.0, g.row_height * 0.8);
+    size_t longest = 0;
+    for (const int p : layout.leaf_order) {
+        longest = std::max(longest, std::min(text_characters(document.sequences[p].identifier), MAX_LABEL_CHARACTERS + 1));
+    }
+    // An estimate of the text's width: the SVG has no font metrics to ask.
+    g.label_width = g.leaf_labels ? 8 + 0.62 * g.label_font * static_cast<double>(longest) : 4;
+    return g;
+}
+
+std::string title(const ResultDocument& document, const TreeLayout& layout) {
+    const size_t clusters = document.sequences.size() - layout.leaf_order.size();
+    return std::to_string(layout.leaf_order.size()) + " sequences, " + std::to_string(clusters) +
+           " clusters, score style " + std::to_string(document.scoreStyle) +
+           (document.usemirroring != 0 ? ", mirroring on" : "");
+}
+
+}  // namespace
+
+std::string plot_svg(const ResultDocument& document, const std::vector<size_t>& tracks,
+                     const std::vector<int>& profile_positions) {
+    const TreeLayout layout = layout_tree(document);
+    const PlotGeometry g = measure(document, layout);
+
+    std::string body;
+    body += "<text class=\"title\" x=\"" + num(MARGIN) + "\" y=\"" + num(MARGIN + 14) +
+            "\" font-size=\"14\" fill=\"#111\">" + xml_escape(title(document, layout)) + "</text>\n";
+    draw_dendrogram(body, document, layout, g, profile_positions);
+
+    const double rows_bottom = g.rows_top + layout.leaf_order.size() * g.row_height;
+    const double profiles_top = rows_bottom + HEATMAP_FOOTER_HEIGHT + 10;
+    double x = g.leaf_x + g.label_width + 10;
+    for (const size_t track : tracks) {
+        const PanelFrame panel = frame_panel(document, layout, track, profile_positions, x);
+        draw_heatmap(body, document, layout, g, panel);
+        if (!profile_positions.empty()) draw_profiles(body, document, panel, profile_positions, profiles_top);
+        // The panel's title may reach past its cells (an estimate: no font metrics here).
+        x += std::max(panel.width, 6.8 * static_cast<double>(text_characters(panel.title))) + PANEL_GAP;
+    }
+    double bottom = rows_bottom + HEATMAP_FOOTER_HEIGHT;
+    if (!profile_positions.empty()) {
+        draw_profile_key(body, document, profile_positions, MARGIN, profiles_top);
+        bottom = std::max(profiles_top + PROFILE_HEIGHT, profiles_top + 13.0 * profile_positions.size() + 8);
+    }
+    const double width = std::max(x - PANEL_GAP + MARGIN + 24, 420.0);
+    const double height = bottom + MARGIN;
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"aligncluster-plot\" width=\"" + num(width, 0) +
+           "\" height=\"" + num(height, 0) + "\" viewBox=\"0 0 " + num(width, 0) + " " + num(height, 0) +
+           "\" font-family=\"sans-serif\" data-sequences=\"" + std::to_string(document.sequences.size()) +
+           "\" data-leaves=\"" + std::to_string(layout.leaf_order.size()) + "\">\n";
+    svg += "<rect class=\"background\" width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    svg += body;
+    svg += "</svg>\n";
+    return svg;
+}

@@ -1,0 +1,83 @@
+#include "profile_svg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "placement.h"
+#include "profile_palette.h"
+#include "svg_text.h"
+
+namespace {
+
+void value_range(const ResultDocument& document, const std::vector<int>& positions, size_t track, double& low,
+                 double& high) {
+    bool any = false;
+    low = 0;
+    high = 1;
+    for (const int p : positions) {
+        const auto& tracks = document.sequences[p].tracks;
+        if (track >= tracks.size()) continue;
+        for (const float v : tracks[track].values) {
+            if (!std::isfinite(v)) continue;
+            low = any ? std::min(low, static_cast<double>(v)) : v;
+            high = any ? std::max(high, static_cast<double>(v)) : v;
+            any = true;
+        }
+    }
+    if (!(high > low)) {
+        low -= 1;
+        high += 1;
+    }
+}
+
+}  // namespace
+
+void draw_profiles(std::string& svg, const ResultDocument& document, const PanelFrame& panel,
+                   const std::vector<int>& positions, double y) {
+    double low = 0, high = 1;
+    value_range(document, positions, panel.track, low, high);
+    const double plot_height = PROFILE_HEIGHT - 20;
+    auto value_y = [&](double v) { return y + plot_height * (high - v) / (high - low); };
+    svg += "<g class=\"profiles\" data-track=\"" + std::to_string(panel.track) + "\" transform=\"translate(" +
+           num(panel.x) + ",0)\">\n";
+    svg += "<rect x=\"0\" y=\"" + num(y) + "\" width=\"" + num(panel.width) + "\" height=\"" + num(plot_height) +
+           "\" fill=\"none\" stroke=\"#bbb\"/>\n";
+    svg += "<g font-size=\"9\" fill=\"#444\"><text x=\"-3\" y=\"" + num(y) + "\" dy=\"0.35em\" text-anchor=\"end\">" +
+           num(high, 3) + "</text><text x=\"-3\" y=\"" + num(y + plot_height) +
+           "\" dy=\"0.35em\" text-anchor=\"end\">" + num(low, 3) + "</text></g>\n";
+    for (size_t k = 0; k < positions.size(); ++k) {
+        const PlotSequence& s = document.sequences[positions[k]];
+        if (panel.track >= s.tracks.size()) continue;
+        const auto& values = s.tracks[panel.track].values;
+        // A non-finite value breaks the line.
+        std::string d;
+        bool pen_down = false;
+        for (long c = panel.start; c < panel.end; ++c) {
+            const int i = source_index(s, panel.track, static_cast<int>(c));
+            if (i < 0 || !std::isfinite(values[i])) {
+                pen_down = false;
+                continue;
+            }
+            d += pen_down ? "L" : "M";
+            d += num((c - panel.start + 0.5) * panel.cell_width) + " " + num(value_y(values[i]));
+            pen_down = true;
+        }
+        svg += "<path class=\"profile\" data-order=\"" + std::to_string(s.order) + "\" d=\"" + d +
+               "\" fill=\"none\" stroke=\"" + profile_colour(k) + "\" stroke-width=\"1.5\"><title>" +
+               xml_escape(s.identifier) + "</title></path>\n";
+    }
+    svg += "</g>\n";
+}
+
+void draw_profile_key(std::string& svg, const ResultDocument& document, const std::vector<int>& positions,
+                      double x, double y) {
+    svg += "<g class=\"profile-key\" font-size=\"10\">\n";
+    for (size_t k = 0; k < positions.size(); ++k) {
+        const double line_y = y + 4 + k * 13;
+        svg += "<path d=\"M" + num(x) + " " + num(line_y) + "h14\" stroke=\"" + profile_colour(k) +
+               "\" stroke-width=\"2\"/><text x=\"" + num(x + 18) + "\" y=\"" + num(line_y) + "\" dy=\"0.35em\">" +
+               xml_escape(shorten_text(document.sequences[positions[k]].identifier, MAX_LABEL_CHARACTERS)) +
+               "</text>\n";
+    }
+    svg += "</g>\n";
+}

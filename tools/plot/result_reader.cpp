@@ -1,0 +1,169 @@
+#include "result_reader.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "core/fatal.h"
+#include "json/json_parser.h"
+
+namespace {
+
+// The document's nesting, counted from the top-level object: its members arrive at
+// level 1, sequence objects open at 2, their members at 3, track objects open at 4,
+// track members at 5 and the numbers of "trk" and "weight" at 6.
+constexpr int LEVELS = 8;
+
+struct ReaderState {
+    ResultDocument* document;
+    int level = 0;
+    std::string key[LEVELS];  // the last key read at each level
+    bool in_sequencelist = false;
+};
+
+double number_of(int event, const JsonValue* value) {
+    if (event == JSON_EVENT_INTEGER) return static_cast<double>(value->integer);
+    if (event == JSON_EVENT_FLOAT) return std::strtod(value->text, nullptr);
+    return std::numeric_limits<double>::quiet_NaN();  // null stands for a non-finite value
+}
+
+bool is_number_event(int event) {
+    return event == JSON_EVENT_INTEGER || event == JSON_EVENT_FLOAT || event == JSON_EVENT_NULL;
+}
+
+int as_int(double number) {
+    if (!std::isfinite(number) || number < -2147483648.0 || number > 2147483647.0) return 0;
+    return static_cast<int>(number);
+}
+
+void take_setting(ResultDocument& document, const std::string& key, double number) {
+    if (key == "scoreStyle") document.scoreStyle = as_int(number);
+    if (key == "usemirroring") document.usemirroring = as_int(number);
+}
+
+void take_sequence_field(PlotSequence& s, const std::string& key, double number) {
+    if (key == "order") s.order = as_int(number);
+    else if (key == "ss1") s.ss1 = as_int(number);
+    else if (key == "ss2") s.ss2 = as_int(number);
+    else if (key == "treesize") s.treesize = as_int(number);
+    else if (key == "distance") s.distance = number;
+    else if (key == "mirrored") s.mirrored = as_int(number);
+    else if (key == "shift") s.shift = as_int(number);
+    else if (key == "alignmentshift") s.alignmentshift = as_int(number);
+}
+
+int on_event(void* context, int event, const JsonValue* value) {
+    ReaderState& state = *static_cast<ReaderState*>(context);
+    ResultDocument& document = *state.document;
+    const int level = state.level;
+    const std::string& key = state.key[level < LEVELS ? level : LEVELS - 1];
+    switch (event) {
+        case JSON_EVENT_OBJECT_BEGIN:
+        case JSON_EVENT_ARRAY_BEGIN:
+            if (event == JSON_EVENT_ARRAY_BEGIN && level == 1 && key == "sequencelist") {
+                state.in_sequencelist = true;
+                document.has_sequencelist = true;
+            }
+            if (event == JSON_EVENT_OBJECT_BEGIN && state.in_sequencelist) {
+                if (level == 2) document.sequences.emplace_back();
+                if (level == 4 && state.key[3] == "tracks") {
+                    document.sequences.back().tracks.emplace_back();
+                }
+            }
+            state.level = level + 1;
+            if (state.level < LEVELS) state.key[state.level].clear();
+            return 1;
+        case JSON_EVENT_OBJECT_END:
+        case JSON_EVENT_ARRAY_END:
+            state.level = level - 1;
+            if (state.level == 1) state.in_sequencelist = false;
+            return 1;
+        case JSON_EVENT_KEY:
+            if (level < LEVELS) state.key[level].assign(value->text, value->text_length);
+            return 1;
+        case JSON_EVENT_STRING:
+            if (!state.in_sequencelist) return 1;
+            if (level == 3 && key == "identifier") {
+                document.sequences.back().identifier.assign(value->text, value->text_length);
+            }
+            if (level == 5 && key == "name" && state.key[3] == "tracks") {
+                document.sequences.back().tracks.back().name.assign(value->text, value->text_length);
+            }
+            return 1;
+        default:
+            break;
+    }
+    if (!is_number_event(event)) return 1;
+    const double number = number_of(event, value);
+    if (level == 1) take_setting(document, key, number);
+    if (!state.in_sequencelist) return 1;
+    if (level == 3) take_sequence_field(document.sequences.back(), key, number);
+    if (level == 6 && state.key[5] == "trk" && state.key[3] == "tracks") {
+        document.sequences.back().tracks.back().values.push_back(static_cast<float>(number));
+    }
+    return 1;
+}
+
+// Children come before their cluster (clusters follow in merge order), and every
+// sequence is the child of at most one cluster: together this makes a forest.
+void check_tree(const ResultDocument& document, const std::string& source) {
+    const int count = static_cast<int>(document.sequences.size());
+    std::vector<int> parent(document.sequences.size(), -1);
+    for (int p = 0; p < count; ++p) {
+        const PlotSequence& s = document.sequences[p];
+        if (is_leaf(s)) continue;
+        for (int child : {s.ss1, s.ss2}) {
+            if (child < 0 || child >= p) {
+                fatal("Error: %s: sequence %d has child %d, which is not an earlier sequence\n",
+                      source.c_str(), p, child);
+            }
+            if (parent[child] != -1) {
+                fatal("Error: %s: sequence %d is a child of both sequence %d and sequence %d\n",
+                      source.c_str(), child, parent[child], p);
+            }
+            parent[child] = p;
+        }
+    }
+}
+
+}  // namespace
+
+size_t leading_null_lines_bytes(const std::string& text) {
+    size_t skipped = 0;
+    while (text.compare(skipped, 5, "null\n") == 0) skipped += 5;
+    return skipped;
+}
+
+ResultDocument read_result_document(const std::string& text, const std::string& source) {
+    ResultDocument document;
+    ReaderState state;
+    state.document = &document;
+
+    JsonConfig config;
+    init_JSON_config(&config);
+    config.callback = on_event;
+    config.callback_context = &state;
+    config.depth = 20;
+    config.allow_comments = 0;
+    config.handle_floats_manually = 1;
+    config.max_text_bytes = 4096;
+    JsonParser* parser = new_JSON_parser(&config);
+
+    const size_t start = leading_null_lines_bytes(text);
+    for (size_t i = start; i < text.size(); ++i) {
+        if (!JSON_parser_char(parser, static_cast<unsigned char>(text[i]))) {
+            fatal("Error: %s: not a valid result document (syntax error at byte %zu)\n",
+                  source.c_str(), i);
+        }
+    }
+    if (!JSON_parser_done(parser)) {
+        fatal("Error: %s: the result document ends before it is complete\n", source.c_str());
+    }
+    delete_JSON_parser(parser);
+    if (!document.has_sequencelist) {
+        fatal("Error: %s: the result document has no \"sequencelist\"\n", source.c_str());
+    }
+    check_tree(document, source);
+    return document;
+}
