@@ -9,19 +9,19 @@
 
 #include "core/state.h"
 
-struct TrackSpec {
+struct TrackContent {
     std::vector<float> values;
     std::vector<float> weights = {};  // empty: unit weights
 };
 
-inline Track make_track(const TrackSpec& spec) {
+inline Track make_track(const TrackContent& content) {
     Track t{};
     t.active = 1;
-    for (size_t k = 0; k < spec.values.size(); ++k) {
-        t.trk[k] = spec.values[k];
-        t.weight[k] = spec.weights.empty() ? 1.0f : spec.weights[k];
+    for (size_t k = 0; k < content.values.size(); ++k) {
+        t.trk[k] = content.values[k];
+        t.weight[k] = content.weights.empty() ? 1.0f : content.weights[k];
     }
-    t.trk_len = static_cast<uint16_t>(spec.values.size());
+    t.trk_len = static_cast<uint16_t>(content.values.size());
     t.weight_len = t.trk_len;
     return t;
 }
@@ -66,7 +66,7 @@ protected:
     }
 
     // An input sequence whose tracks are given; fills their mirrored copies when mirroring.
-    int32_t leaf(const std::vector<TrackSpec>& tracks);
+    int32_t leaf(const std::vector<TrackContent>& tracks);
 
     // A cluster record linked to two children, as the clustering run leaves it.
     int32_t cluster_of(int32_t first, int32_t second, int shift = 0, int cutstart = 0) {

@@ -21,7 +21,7 @@ struct Merged {
     int cutend = -7;
 };
 
-Merged merge_tracks(const TrackSpec& a, const TrackSpec& b, int s) {
+Merged merge_tracks(const TrackContent& a, const TrackContent& b, int s) {
     const Track A = make_track(a);
     const Track B = make_track(b);
     Merged m{fresh_track()};
@@ -111,8 +111,8 @@ TEST_F(TrackMerge, InactiveTracksMergeLikeActiveOnes) {
 
 TEST_F(TrackMerge, RangeBeyondCapacityKeepsItsLowestPositionsWithTwoWarnings) {
     // At shift -500 a range of 1500: A alone on 0 ... 499, both on 500 ... 999, B after.
-    const TrackSpec a{std::vector<float>(1000, 1.0f)};
-    const TrackSpec b{std::vector<float>(1000, 3.0f)};
+    const TrackContent a{std::vector<float>(1000, 1.0f)};
+    const TrackContent b{std::vector<float>(1000, 3.0f)};
     testing::internal::CaptureStderr();
     const Merged m = merge_tracks(a, b, -500);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -216,7 +216,7 @@ TEST_F(TrackMerge, EmptyTracksTakeTheOtherSideByTheOneSidedRules) {
     struct Case {
         const char* what;
         int style;
-        TrackSpec a, b;
+        TrackContent a, b;
         int shift;
         std::vector<float> values;
         std::vector<float> weights;
