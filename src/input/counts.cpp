@@ -3,6 +3,7 @@
 #include "core/fatal.h"
 #include "core/state.h"
 #include "input/reader_state.h"
+#include "input/records_opening.h"
 
 void read_sequencecount(int32_t count) {
     // A second pool would lose the records already taken from the first.
@@ -29,7 +30,5 @@ void read_trackcount(int32_t count) {
         request_bytes(2 * int64_t{sequencecount} * trackcount, sizeof(Track)), "track memory"));
     s_track_pool_sequences = sequencecount;
     // Sequences read so far had no Track pool, so they hold no tracks.
-    if (sequence_mem_offset > 0 && trackcount > 0) {
-        fatal("Error: sequence %d has %d tracks, fewer than trackcount (%d)\n", 0, 0, trackcount);
-    }
+    if (sequence_mem_offset > 0 && trackcount > 0) fail_fewer_tracks(0, 0);
 }

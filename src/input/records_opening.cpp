@@ -27,14 +27,18 @@ void open_track() {
 
 void close_sequence() {
     if (s_current_sequence != nullptr && s_current_sequence->ntracks < trackcount) {
-        fatal("Error: sequence %d has %d tracks, fewer than trackcount (%d)\n",
-              s_current_sequence->index, s_current_sequence->ntracks, trackcount);
+        fail_fewer_tracks(s_current_sequence->index, s_current_sequence->ntracks);
     }
+}
+
+void fail_fewer_tracks(int32_t position, int32_t tracks) {
+    fatal("Error: sequence %d has fewer tracks (%d) than trackcount (%d)\n", position, tracks,
+          trackcount);
 }
 
 void close_document() {
     if (slt_len < sequencecount) {
-        fatal("Error: the document has %d sequences, fewer than sequencecount (%d)\n", slt_len,
+        fatal("Error: the document has fewer sequences (%d) than sequencecount (%d)\n", slt_len,
               sequencecount);
     }
 }
