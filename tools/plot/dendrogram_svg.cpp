@@ -64,9 +64,14 @@ void draw_dendrogram(std::string& svg, const ResultDocument& document, const Tre
         for (size_t p = 0; p < sequences.size(); ++p) {
             const PlotSequence& s = sequences[p];
             if (is_leaf(s)) continue;
-            svg += "<text class=\"join-label\" x=\"" + num(join_x(g, layout, s, static_cast<int>(p)) + 2) +
-                   "\" y=\"" + num(row_centre(g, layout.row[p]) - 2) + "\">" + xml_escape(shorten_text(s.identifier, MAX_LABEL_CHARACTERS)) +
-                   "</text>\n";
+            // Above the line that leads to the join from its parent, clear of the leaf labels;
+            // a join too near the left edge (the root) is labelled on its right.
+            const std::string label = shorten_text(s.identifier, MAX_LABEL_CHARACTERS);
+            const double x = join_x(g, layout, s, static_cast<int>(p));
+            const bool fits_left = x - 5.0 * static_cast<double>(text_characters(label)) >= 2;
+            svg += "<text class=\"join-label\" x=\"" + num(fits_left ? x - 2 : x + 2) + "\" y=\"" +
+                   num(row_centre(g, layout.row[p]) - 2) + "\" text-anchor=\"" + (fits_left ? "end" : "start") +
+                   "\">" + xml_escape(label) + "</text>\n";
         }
         svg += "</g>\n";
     }

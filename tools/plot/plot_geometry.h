@@ -17,7 +17,7 @@ constexpr double ROWS_TARGET_HEIGHT = 720;
 constexpr double MAX_ROW_HEIGHT = 16;
 constexpr double MIN_ROW_HEIGHT = 1;     // thousands of rows become thin rows
 constexpr double MIN_LABEL_ROW_HEIGHT = 7;  // below this identifiers are not readable
-constexpr size_t MAX_JOIN_LABELS = 40;
+constexpr size_t MAX_JOIN_LABELS = 16;  // more crowd the brackets
 constexpr double PROFILE_HEIGHT = 110;
 constexpr size_t MAX_LABEL_CHARACTERS = 40;
 
