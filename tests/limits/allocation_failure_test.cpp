@@ -1,0 +1,81 @@
+// Under an address-space limit smaller than a pool or the score matrix, the tool names
+// the request that failed with its exact byte count and ends with status 1, writing no
+// result document: never a crash, never an out-of-memory kill.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cluster/score_matrix.h"
+#include "core/records.h"
+#include "limits/limited_run.h"
+
+namespace {
+
+constexpr rlim_t MEBIBYTE = rlim_t{1} << 20;
+
+// n sequences of `tracks` track objects each, every track empty.
+std::string sequences_of_empty_tracks(int n, int tracks, const std::string& settings) {
+    std::string track_list;
+    for (int t = 0; t < tracks; ++t) track_list += t == 0 ? "{}" : ",{}";
+    std::string document = "{\"sequencecount\":" + std::to_string(n) +
+                           ",\"trackcount\":" + std::to_string(tracks) + settings + ",\"l\":[";
+    for (int s = 0; s < n; ++s) {
+        document += (s == 0 ? "{\"t\":[" : ",{\"t\":[") + track_list + "]}";
+    }
+    return document + "]}";
+}
+
+std::string allocation_message(uint64_t bytes, const char* what) {
+    return "Error allocating " + std::to_string(bytes) + " bytes for " + what + "!\n";
+}
+
+struct AllocationCase {
+    const char* name;
+    std::string document;
+    rlim_t address_space_bytes;
+    std::string expected_err;
+};
+
+std::vector<AllocationCase> allocation_cases() {
+    const int n_matrix = 20000;
+    const uint64_t matrix_bytes =
+        static_cast<uint64_t>(score_matrix_cells(n_matrix)) * SCORE_MATRIX_CELL_BYTES;
+    return {
+        // 24 MB of Sequences do not fit beside the program in 24 MiB.
+        {"SequencePool", "{\"sequencecount\":65535}", 24 * MEBIBYTE,
+         allocation_message(2 * 65535 * sizeof(Sequence), "sequence memory")},
+        {"TrackPool", "{\"sequencecount\":1000,\"trackcount\":100}", 1024 * MEBIBYTE,
+         allocation_message(2 * 1000 * 100 * sizeof(Track), "track memory")},
+        // The Track pool (663 MB) fits, its mirror of the same size does not.
+        {"MirrorPool", sequences_of_empty_tracks(1000, 40, ",\"usemirroring\":1"), 1024 * MEBIBYTE,
+         allocation_message(2 * 1000 * 40 * sizeof(Track), "mirrored track memory")},
+        // Pools of 338 MB fit, the matrix of 1.4 GB does not.
+        {"ScoreMatrix", sequences_of_empty_tracks(n_matrix, 1, ""), 1024 * MEBIBYTE,
+         "Sequences: 20000\nTracks: 1\nLongest track length in input sequences: 0\n\n"
+         "Calculating 200000000 scores...\n" +
+             allocation_message(matrix_bytes, "scores memory")},
+    };
+}
+
+class AllocationFailure : public testing::TestWithParam<AllocationCase> {};
+
+TEST_P(AllocationFailure, NamesTheRequestWithItsByteCount) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
+    const AllocationCase& c = GetParam();
+    LimitedOptions options;
+    options.address_space_bytes = c.address_space_bytes;
+    options.env = {{"OMP_NUM_THREADS", "2"}};
+    const LimitedResult result = run_limited(StreamedInput{c.document, "", 0, ""}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.expected_err);
+    EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, AllocationFailure, testing::ValuesIn(allocation_cases()),
+                         [](const testing::TestParamInfo<AllocationCase>& param_info) {
+                             return param_info.param.name;
+                         });
+
+}  // namespace
