@@ -13,7 +13,10 @@ build=${ALIGNCLUSTER_FUZZ_BUILD:-$root/build-fuzz}
 ALIGNCLUSTER_EXTRA_PACKAGES="clang libclang-rt-14-dev libomp-14-dev" scripts/setup.sh
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DALIGNCLUSTER_FUZZ=ON -DALIGNCLUSTER_TESTS=OFF >/dev/null
-cmake --build "$build" --target fuzz_parse fuzz_run -j "$(nproc)" >/dev/null
+if ! cmake --build "$build" --target fuzz_parse fuzz_run -j "$(nproc)" >"$build/build.log" 2>&1; then
+  cat "$build/build.log" >&2
+  exit 1
+fi
 
 mkdir -p fuzz/artifacts
 seed_corpus() {
