@@ -11,7 +11,7 @@ if(ALIGNCLUSTER_TESTS)
   # Structural checks of the SVG of small hand-made result documents.
   add_test(NAME plot_svg_structure
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/plot/check_plot.py
-            $<TARGET_FILE:aligncluster-plot>
+            $<TARGET_FILE:aligncluster-plot> $<TARGET_FILE:aligncluster>
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   # The linkage example of examples/ on a fixture.
   add_test(NAME example_linkage

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Structural checks of the SVG that aligncluster-plot draws for small result documents.
 
-Usage: check_plot.py PATH_TO_aligncluster-plot   (run from the project root)
+Usage: check_plot.py PATH_TO_aligncluster-plot [PATH_TO_aligncluster]   (run from the project root)
 """
 import json
 import os
@@ -13,6 +13,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 PLOT = None
+TOOL = None
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 SVG = "{http://www.w3.org/2000/svg}"
 
@@ -257,8 +258,40 @@ class Documents(unittest.TestCase):
             self.assertTrue(err.startswith("Error: ") and err.count("\n") == 1, (text, err))
 
 
+class WithTheTool(unittest.TestCase):
+    """The tool's own result, "null" lines included, drawn as it comes."""
+
+    def test_a_clustered_document_is_drawn_whole(self):
+        if TOOL is None:
+            self.skipTest("no aligncluster given")
+        profiles = [[1, 2, 3, 4, 3], [3, 4, 3, 2, 1], [0, 1, 2, 3, 4, 3], [9, 0, 9, 0]]
+        sequences = [{"identifier": "p%d" % k, "note": None,
+                      "tracks": [{"name": "t", "trk": v, "weight": [1] * len(v)}]}
+                     for k, v in enumerate(profiles)]
+        text = json.dumps({"sequencecount": 4, "trackcount": 1, "usemirroring": 1,
+                           "sequences": sequences}).encode()
+        done = subprocess.run([TOOL], input=text, capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(done.stdout.startswith(b"null\n" * 4 + b"{"))
+        result = json.loads(done.stdout[20:])
+        svg = draw([], done.stdout)
+        heatmap = with_class(svg, "g", "heatmap")[0]
+        rows = rows_of(heatmap)
+        self.assertEqual(len(rows), 4)
+        self.assertEqual(len(with_class(svg, "path", "join")), 3)
+        start = int(heatmap.get("data-frame-start"))
+        for row in rows:
+            s = result["sequencelist"][int(row.get("data-sequence"))]
+            self.assertEqual(int(row.get("data-shift")), s["alignmentshift"])
+            self.assertEqual(int(row.get("data-mirrored")), s["mirrored"])
+            self.assertEqual(len(column_fills(row, heatmap)), len(s["tracks"][0]["trk"]))
+            self.assertEqual(min(column_fills(row, heatmap)) - start, s["alignmentshift"] - start)
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     PLOT = os.path.abspath(sys.argv.pop(1))
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        TOOL = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=1)

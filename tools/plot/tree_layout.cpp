@@ -35,28 +35,18 @@ TreeLayout layout_tree(const ResultDocument& document) {
     }
     for (int root : layout.roots) append_leaves(document, root, layout.leaf_order);
 
-    bool any_cluster = false;
     for (const PlotSequence& s : document.sequences) {
-        if (!is_leaf(s) && std::isfinite(s.distance)) {
-            layout.top = any_cluster ? std::max(layout.top, s.distance) : s.distance;
-            any_cluster = true;
-        }
+        if (!is_leaf(s) && std::isfinite(s.distance)) layout.top = std::max(layout.top, s.distance);
     }
-    layout.top = std::max(layout.top, 0.0);
-
     layout.height.assign(count, 0.0);
-    double highest_finite = 0.0;
     for (size_t p = 0; p < count; ++p) {
         const PlotSequence& s = document.sequences[p];
-        if (!is_leaf(s) && std::isfinite(s.distance)) {
-            layout.height[p] = layout.top - s.distance;
-            highest_finite = std::max(highest_finite, layout.height[p]);
-        }
+        if (!is_leaf(s) && std::isfinite(s.distance)) layout.height[p] = layout.top - s.distance;
+        layout.max_height = std::max(layout.max_height, layout.height[p]);
     }
     for (size_t p = 0; p < count; ++p) {
         const PlotSequence& s = document.sequences[p];
-        if (!is_leaf(s) && !std::isfinite(s.distance)) layout.height[p] = highest_finite;
-        layout.max_height = std::max(layout.max_height, layout.height[p]);
+        if (!is_leaf(s) && !std::isfinite(s.distance)) layout.height[p] = layout.max_height;
     }
 
     // Children precede their cluster, so one pass in document order places them first.
