@@ -1,0 +1,112 @@
+#include "cluster/pair_choice.h"
+
+#include <initializer_list>
+
+void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
+    const int32_t rows = score_matrix_rows(n);
+#pragma omp parallel for schedule(static, 1)
+    for (int32_t r = 0; r < rows; ++r) {
+        bestscore_select_kernel(r, n, matrix, rowBest);
+    }
+}
+
+// The cache of row bests.
+//
+// Invariant, between passes: entry r equals bit for bit what bestscore_select_kernel
+// gives for row r of the current matrix. So with best = the entry's score when it lies
+// above the sentinel and the sentinel otherwise, and col = the entry's column:
+//   - no cell of row r off the diagonal scores above best;
+//   - no cell left of col scores equal to best when best lies above the sentinel;
+//   - when best is the sentinel, col is 0 (no cell scores above the sentinel).
+// A merge of C < E changes only the cells of pairs with C or E. Two rows hold most of
+// them, the rows of the pairs (C, j > C) and (E, j > E); they are scanned again. Every
+// other row holds at most four, the pairs {x, C} and {x, E} of its own slots x < C or
+// x < E, and each changed cell is absorbed on its own: a cell that beats best, or ties
+// it left of col, becomes the best; the best cell itself, changed, stays the best when
+// it did not get worse; only a best cell that got worse or became NaN makes the row be
+// scanned again. A cell absorbed after a rescan that already saw its new value changes
+// nothing, so the order in which a row's cells are absorbed does not matter.
+namespace {
+
+int32_t row_of_slot_pairs(int32_t slot, int32_t n) { return slot < n / 2 ? slot : n - 1 - slot; }
+
+struct RowState {
+    float best;
+    int32_t col;
+};
+
+RowState state_of_entry(const RowBest& entry) {
+    if (entry.score > SENTINEL_SCORE) return {entry.score, entry.col};
+    return {SENTINEL_SCORE, 0};
+}
+
+// Absorbs the changed cell at col with score v; false when the row must be scanned again.
+bool absorb_cell(RowState& state, int32_t col, float v) {
+    if (col == state.col) {
+        if (v >= state.best) {
+            state.best = v;
+            return true;
+        }
+        // Worse or NaN. A row that had nothing above the sentinel still has nothing.
+        return state.best == SENTINEL_SCORE;
+    }
+    if (v > state.best || (v == state.best && state.best > SENTINEL_SCORE && col < state.col)) {
+        state.best = v;
+        state.col = col;
+    }
+    return true;
+}
+
+// The slots whose pairs (x, j > x) row r holds: x = r right of the diagonal, and
+// x = n-1-r left of it; -1 where there is none.
+void slots_of_row(int32_t r, int32_t n, int32_t& right, int32_t& left) {
+    right = r < n / 2 ? r : -1;
+    left = (n - 1 - r >= n / 2 && n - 1 - r != right) ? n - 1 - r : -1;
+}
+
+void refresh_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                 RowBest* rowBest) {
+    if (r == row_of_slot_pairs(C, n) || r == row_of_slot_pairs(E, n)) {
+        bestscore_select_kernel(r, n, matrix, rowBest);
+        return;
+    }
+    RowState state = state_of_entry(rowBest[r]);
+    int32_t slots[2];
+    slots_of_row(r, n, slots[0], slots[1]);
+    for (const int32_t x : slots) {
+        for (const int32_t y : {C, E}) {
+            // A pair {x, y} with x > y lies in y's row, scanned above.
+            if (x < 0 || x >= y) continue;
+            const CellPosition cell = fold_pair(x, y, n);
+            if (!absorb_cell(state, cell.col, matrix.score[cell_index(n, cell.row, cell.col)])) {
+                bestscore_select_kernel(r, n, matrix, rowBest);
+                return;
+            }
+        }
+    }
+    rowBest[r] = row_best_of_cell(matrix, r, state.col);
+}
+
+}  // namespace
+
+void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                       RowBest* rowBest) {
+    const int32_t rows = score_matrix_rows(n);
+#pragma omp parallel for schedule(static, 1)
+    for (int32_t r = 0; r < rows; ++r) {
+        refresh_row(r, n, C, E, matrix, rowBest);
+    }
+}
+
+int32_t choose_row(const RowBest* rowBest, int32_t rows) {
+    float best = SENTINEL_SCORE;
+    int32_t chosen = -1;
+    for (int32_t r = 0; r < rows; ++r) {
+        // Strictly greater: equal scores keep the lower row, NaN never wins.
+        if (rowBest[r].score > best) {
+            best = rowBest[r].score;
+            chosen = r;
+        }
+    }
+    return chosen;
+}

@@ -1,0 +1,21 @@
+// Choosing the next pair to merge: the row bests of the packed score matrix and the
+// choice among them. Two ways to keep the row bests, with the same result bit for bit:
+// the full pass scans every row after every merge; the incremental refresh keeps each
+// row's best and looks only at the cells a merge changed.
+#pragma once
+
+#include <cstdint>
+
+#include "cluster/score_matrix.h"
+
+// Row-best pass: every row 0 ... n/2 scanned in parallel (static schedule, chunk 1).
+void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest);
+
+// Brings rowBest, as left by the previous pass or refresh, up to date after the line
+// update of the merge of slots C < E, so that it equals what select_all_rows gives.
+void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                       RowBest* rowBest);
+
+// The row whose entry scores highest, strictly above the sentinel, ties to the lower row;
+// -1 when no entry does.
+int32_t choose_row(const RowBest* rowBest, int32_t rows);

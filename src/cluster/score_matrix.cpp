@@ -1,0 +1,97 @@
+#include "cluster/score_matrix.h"
+
+#include <cstdlib>
+
+#include "compare/shift_search.h"
+#include "core/fatal.h"
+
+int32_t score_matrix_rows(int32_t n) { return n > 0 ? n / 2 + 1 : 0; }
+
+int64_t score_matrix_cells(int32_t n) { return int64_t{score_matrix_rows(n)} * (n > 0 ? n : 0); }
+
+ScoreMatrix allocate_score_matrix(int32_t n) {
+    ScoreMatrix matrix;
+    matrix.n = n;
+    matrix.cells = score_matrix_cells(n);
+    // Scores first (4-byte aligned), then the shifts (2-byte), then the flags.
+    char* block = static_cast<char*>(allocate_zeroed_or_die(
+        request_bytes(matrix.cells, SCORE_MATRIX_CELL_BYTES), "scores memory"));
+    matrix.block = block;
+    matrix.score = reinterpret_cast<float*>(block);
+    matrix.shift = reinterpret_cast<int16_t*>(block + matrix.cells * sizeof(float));
+    matrix.mirrored = reinterpret_cast<uint8_t*>(block + matrix.cells * (sizeof(float) + sizeof(int16_t)));
+    return matrix;
+}
+
+void release_score_matrix(ScoreMatrix& matrix) {
+    std::free(matrix.block);
+    matrix = ScoreMatrix{};
+}
+
+void bestscore_wipe_kernel(int32_t i, int32_t j, int32_t n, ScoreMatrix& matrix) {
+    if (i < 0 || j < 0 || i > n / 2 || j >= n) return;
+    matrix.score[cell_index(n, i, j)] = SENTINEL_SCORE;
+}
+
+namespace {
+
+// Runs the search for Sequence records first and second into cell `index`. The result
+// goes through a local entry: the cell's fields live in separate arrays.
+void search_into_cell(const SearchPools& pools, ScoreMatrix& matrix, int64_t index,
+                      int32_t first, int32_t second, const SearchSettings& settings) {
+    ScoreEntry result{};
+    bestScore(pools.sequences, pools.tracks, pools.mirrorTracks, &result, first, second,
+              settings.minCommon, settings.usemirroring, settings.normType, settings.scoreType);
+    write_cell(matrix, index, result);
+}
+
+int64_t index_of_pair(int32_t x, int32_t y, int32_t n) {
+    const CellPosition cell = fold_pair(x, y, n);
+    return cell_index(n, cell.row, cell.col);
+}
+
+}  // namespace
+
+void bestscore_cube_kernel(int32_t i, int32_t j, int32_t n, const SearchPools& pools,
+                           ScoreMatrix& matrix, const SearchSettings& settings) {
+    if (i < 0 || i >= n || j >= n || i >= j) return;
+    search_into_cell(pools, matrix, index_of_pair(i, j, n), i, j, settings);
+}
+
+RowBest row_best_of_cell(const ScoreMatrix& matrix, int32_t row, int32_t col) {
+    const ScoreEntry cell = read_cell(matrix, cell_index(matrix.n, row, col));
+    return RowBest{cell.score, cell.shift, cell.mirrored, static_cast<uint16_t>(row),
+                   static_cast<uint16_t>(col)};
+}
+
+void bestscore_select_kernel(int32_t i, int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
+    if (i < 0 || i > n / 2 || n <= 0) return;
+    const float* row = matrix.score + cell_index(n, i, 0);
+    float best = SENTINEL_SCORE;
+    int32_t bestcol = 0;
+    for (int32_t c = 0; c < n; ++c) {
+        // Strictly greater: ties keep the lowest column, and NaN never wins.
+        if (c != i && row[c] > best) {
+            best = row[c];
+            bestcol = c;
+        }
+    }
+    rowBest[i] = row_best_of_cell(matrix, i, bestcol);
+}
+
+void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,
+                           const SearchPools& pools, ScoreMatrix& matrix,
+                           const SearchSettings& settings) {
+    if (a < 0 || a >= n) return;
+    if (a != E) matrix.score[index_of_pair(a, E, n)] = SENTINEL_SCORE;
+    const int64_t with_cluster = index_of_pair(a, C, n);
+    if (a != C && a != E && slt[a] != -1) {
+        const int32_t first = slt[a < C ? a : C];
+        const int32_t second = slt[a < C ? C : a];
+        search_into_cell(pools, matrix, with_cluster, first, second, settings);
+    } else if (a != E) {
+        // For a == E this is the merged pair's cell, which a == C also sets: the one
+        // write two iterations share is left to a == C.
+        matrix.score[with_cluster] = SENTINEL_SCORE;
+    }
+}

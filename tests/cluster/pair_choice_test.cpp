@@ -1,0 +1,126 @@
+#include "cluster/pair_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+bool same_bits(const RowBest& a, const RowBest& b) {
+    return std::bit_cast<uint32_t>(a.score) == std::bit_cast<uint32_t>(b.score) &&
+           a.shift == b.shift && a.mirrored == b.mirrored && a.row == b.row && a.col == b.col;
+}
+
+TEST(ChooseRow, HighestEntryWinsTiesToTheLowerRow) {
+    std::vector<RowBest> rows = {{2.0f, 0, 0, 0, 1}, {5.0f, 0, 0, 1, 2}, {NaN, 0, 0, 2, 0},
+                                 {5.0f, 0, 0, 3, 1}};
+    EXPECT_EQ(choose_row(rows.data(), 4), 1);
+    rows[1].score = SENTINEL_SCORE;
+    EXPECT_EQ(choose_row(rows.data(), 4), 3);
+    for (RowBest& r : rows) r.score = SENTINEL_SCORE;
+    rows[2].score = NaN;
+    EXPECT_EQ(choose_row(rows.data(), 4), -1);
+    EXPECT_EQ(choose_row(rows.data(), 0), -1);
+}
+
+// Scores drawn from a handful of values, so that ties within and between rows are
+// common, with NaN and scores at and below the sentinel among them.
+float random_score(std::mt19937& random) {
+    static const float values[] = {1.0f, 2.0f, 2.0f, 3.0f, 3.0f, -0.0f, 0.0f, NaN,
+                                   SENTINEL_SCORE, -2e30f, -std::numeric_limits<float>::infinity(),
+                                   std::numeric_limits<float>::infinity()};
+    return values[std::uniform_int_distribution<int>(0, std::size(values) - 1)(random)];
+}
+
+void write_random_cell(ScoreMatrix& m, int64_t index, std::mt19937& random) {
+    m.score[index] = random_score(random);
+    m.shift[index] = static_cast<int16_t>(std::uniform_int_distribution<int>(-5, 5)(random));
+    m.mirrored[index] = static_cast<uint8_t>(random() % 2);
+}
+
+// Plays a whole run on a random matrix: after every merge the cells of the merged pair's
+// slots change as the line update changes them (fresh random results for occupied
+// slots, the sentinel otherwise), and the refreshed row bests must equal those of the
+// full pass bit for bit, so both choose the same pair.
+void play_run(int32_t n, uint32_t seed) {
+    std::mt19937 random(seed);
+    ScoreMatrix m = allocate_score_matrix(n);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) bestscore_wipe_kernel(i, j, n, m);
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = i + 1; j < n; ++j) {
+            const CellPosition cell = fold_pair(i, j, n);
+            write_random_cell(m, cell_index(n, cell.row, cell.col), random);
+        }
+    }
+    std::vector<int32_t> occupied(n, 1);
+    const int32_t rows = score_matrix_rows(n);
+    std::vector<RowBest> cached(rows), full(rows);
+    select_all_rows(n, m, cached.data());
+    for (int32_t k = 1; k < n; ++k) {
+        select_all_rows(n, m, full.data());
+        for (int32_t r = 0; r < rows; ++r) {
+            ASSERT_TRUE(same_bits(cached[r], full[r]))
+                << "seed " << seed << " n " << n << " merge " << k << " row " << r;
+        }
+        int32_t chosen = choose_row(full.data(), rows);
+        int32_t C = -1, E = -1;
+        if (chosen >= 0) {
+            unfold_cell(full[chosen].row, full[chosen].col, n, C, E);
+        } else {
+            // Nothing left to choose: merge the first two occupied slots anyway, to keep
+            // exercising the refresh on rows of nothing but sentinels and NaN.
+            C = -1;
+            for (int32_t s = 0; s < n; ++s) {
+                if (occupied[s] && C < 0) {
+                    C = s;
+                } else if (occupied[s]) {
+                    E = s;
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(occupied[C] && occupied[E] && C < E);
+        occupied[E] = 0;
+        for (int32_t a = 0; a < n; ++a) {
+            if (a != E) m.score[cell_index(n, fold_pair(a, E, n).row, fold_pair(a, E, n).col)] = SENTINEL_SCORE;
+            const CellPosition with_cluster = fold_pair(a, C, n);
+            const int64_t index = cell_index(n, with_cluster.row, with_cluster.col);
+            if (a != C && a != E && occupied[a]) {
+                write_random_cell(m, index, random);
+            } else if (a != E) {
+                m.score[index] = SENTINEL_SCORE;
+            }
+        }
+        refresh_row_bests(n, C, E, m, cached.data());
+    }
+    release_score_matrix(m);
+}
+
+TEST(RowBestCache, AgreesWithTheFullPassOnRandomRunsWithTies) {
+    const uint32_t base = std::random_device{}();
+    std::printf("row-best cache: base seed %u\n", base);
+    for (uint32_t trial = 0; trial < 300; ++trial) {
+        const uint32_t seed = base + trial;
+        const int32_t n = 2 + static_cast<int32_t>(seed % 37);
+        play_run(n, seed);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(RowBestCache, AgreesOnFixedSeeds) {
+    for (uint32_t seed : {1u, 2u, 3u, 12345u, 99991u}) {
+        for (int32_t n : {2, 3, 4, 5, 8, 31, 64}) {
+            play_run(n, seed * 131 + static_cast<uint32_t>(n));
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+}  // namespace

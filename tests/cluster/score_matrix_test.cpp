@@ -1,0 +1,260 @@
+#include "cluster/score_matrix.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "compare/shift_search.h"
+#include "compare/track_stats.h"
+#include "core/state.h"
+
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+struct Matrix {
+    explicit Matrix(int32_t n) : m(allocate_score_matrix(n)) {
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = 0; j < n; ++j) bestscore_wipe_kernel(i, j, n, m);
+    }
+    ~Matrix() { release_score_matrix(m); }
+    float& at(int32_t row, int32_t col) { return m.score[cell_index(m.n, row, col)]; }
+    ScoreMatrix m;
+};
+
+struct FoldCase {
+    int n;
+    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> pairs;  // slots -> cell
+};
+
+TEST(ScoreMatrixLayout, FoldsEveryPairIntoItsCell) {
+    const std::vector<FoldCase> cases = {
+        {2, {{{0, 1}, {0, 1}}}},
+        {3, {{{0, 1}, {0, 1}}, {{0, 2}, {0, 2}}, {{1, 2}, {1, 0}}}},
+        {4, {{{0, 1}, {0, 1}}, {{0, 2}, {0, 2}}, {{0, 3}, {0, 3}}, {{1, 2}, {1, 2}},
+             {{1, 3}, {1, 3}}, {{2, 3}, {1, 0}}}},
+        {5, {{{0, 1}, {0, 1}}, {{0, 2}, {0, 2}}, {{0, 3}, {0, 3}}, {{0, 4}, {0, 4}},
+             {{1, 2}, {1, 2}}, {{1, 3}, {1, 3}}, {{1, 4}, {1, 4}}, {{3, 4}, {1, 0}},
+             {{2, 3}, {2, 1}}, {{2, 4}, {2, 0}}}},
+    };
+    for (const FoldCase& c : cases) {
+        for (const auto& [slots, cell] : c.pairs) {
+            SCOPED_TRACE(testing::Message() << "n=" << c.n << " pair " << slots.first << ","
+                                            << slots.second);
+            const CellPosition folded = fold_pair(slots.first, slots.second, c.n);
+            EXPECT_EQ(folded.row, cell.first);
+            EXPECT_EQ(folded.col, cell.second);
+            EXPECT_EQ(fold_pair(slots.second, slots.first, c.n).row, cell.first);
+            int32_t A = -1, B = -1;
+            unfold_cell(static_cast<uint16_t>(cell.first), static_cast<uint16_t>(cell.second), c.n,
+                        A, B);
+            EXPECT_EQ(A, slots.first);
+            EXPECT_EQ(B, slots.second);
+        }
+    }
+}
+
+TEST(ScoreMatrixLayout, EveryPairHasACellOfItsOwnOffTheDiagonal) {
+    for (int32_t n = 2; n <= 40; ++n) {
+        std::set<int64_t> used;
+        for (int32_t i = 0; i < n; ++i) {
+            for (int32_t j = i + 1; j < n; ++j) {
+                const CellPosition cell = fold_pair(i, j, n);
+                ASSERT_GE(cell.row, 0);
+                ASSERT_LE(cell.row, n / 2);
+                ASSERT_GE(cell.col, 0);
+                ASSERT_LT(cell.col, n);
+                ASSERT_NE(cell.row, cell.col);
+                ASSERT_TRUE(used.insert(cell_index(n, cell.row, cell.col)).second) << n;
+                int32_t A = -1, B = -1;
+                unfold_cell(static_cast<uint16_t>(cell.row), static_cast<uint16_t>(cell.col), n,
+                            A, B);
+                ASSERT_EQ(A, i);
+                ASSERT_EQ(B, j);
+            }
+        }
+        // Even n: row n/2 holds no pair.
+        if (n % 2 == 0) {
+            for (int64_t index : used) ASSERT_LT(index / n, n / 2);
+        }
+    }
+}
+
+TEST(ScoreMatrixLayout, SizesAndTheLargestMatrix) {
+    EXPECT_EQ(score_matrix_cells(-1), 0);
+    EXPECT_EQ(score_matrix_cells(0), 0);
+    EXPECT_EQ(score_matrix_cells(1), 1);
+    EXPECT_EQ(score_matrix_cells(5), 15);
+    EXPECT_EQ(score_matrix_rows(-1), 0);
+    EXPECT_EQ(score_matrix_rows(5), 3);
+    // The largest cell position still fits a signed 32-bit integer.
+    EXPECT_EQ(score_matrix_cells(MAX_SEQUENCES), int64_t{32768} * 65535);
+    EXPECT_LE(score_matrix_cells(MAX_SEQUENCES) - 1, int64_t{std::numeric_limits<int32_t>::max()});
+}
+
+void allocate_largest_matrix_within_a_gigabyte() {
+    const rlimit limit{size_t{1} << 30, size_t{1} << 30};
+    setrlimit(RLIMIT_AS, &limit);
+    allocate_score_matrix(MAX_SEQUENCES);
+}
+
+TEST(ScoreMatrixLayout, FailedAllocationReportsTheBytesRequested) {
+    // 2147450880 cells of 7 bytes.
+    EXPECT_EXIT(allocate_largest_matrix_within_a_gigabyte(), testing::ExitedWithCode(1), "^Error allocating 15032156160 bytes for scores memory!\n$");
+}
+
+TEST(WipeKernel, SetsEveryScoreAndIgnoresCellsOutsideTheMatrix) {
+    for (int32_t n : {1, 2, 5, 6}) {
+        ScoreMatrix m = allocate_score_matrix(n);
+        for (int64_t c = 0; c < m.cells; ++c) {
+            m.score[c] = 7.0f;
+            m.shift[c] = 3;
+            m.mirrored[c] = 1;
+        }
+        // Launched over n rows as the run does, and further still: the guard stops it.
+        for (int32_t i = -1; i <= n + 1; ++i)
+            for (int32_t j = -1; j <= n + 1; ++j) bestscore_wipe_kernel(i, j, n, m);
+        for (int64_t c = 0; c < m.cells; ++c) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(m.score[c]), 0xF149F2CAu);
+            EXPECT_EQ(m.shift[c], 3);  // shift and mirrored are left as they are
+            EXPECT_EQ(m.mirrored[c], 1);
+        }
+        release_score_matrix(m);
+    }
+}
+
+struct ScanCase {
+    const char* what;
+    int n;
+    int row;
+    std::vector<std::pair<int, float>> scores;  // column -> score; others the sentinel
+    int expected_col;
+    float expected_score;
+};
+
+TEST(SelectKernel, ScansARowWithItsTieRules) {
+    const std::vector<ScanCase> cases = {
+        {"highest wins", 5, 0, {{1, 1.0f}, {2, 3.0f}, {4, 2.0f}}, 2, 3.0f},
+        {"tie keeps the lowest column", 5, 1, {{0, 2.0f}, {3, 2.0f}, {4, 2.0f}}, 0, 2.0f},
+        {"n=4: pair (2,3) beats the equal (1,2)", 4, 1, {{0, 5.0f}, {2, 5.0f}}, 0, 5.0f},
+        {"diagonal is skipped", 5, 1, {{1, 100.0f}, {2, -4.0f}}, 2, -4.0f},
+        {"NaN never wins", 5, 0, {{1, NaN}, {2, -8.0f}, {3, NaN}}, 2, -8.0f},
+        {"all NaN: column 0 of the row", 5, 1, {{0, NaN}, {2, NaN}, {3, NaN}, {4, NaN}}, 0, NaN},
+        {"all sentinel: column 0", 5, 2, {}, 0, SENTINEL_SCORE},
+        {"below the sentinel loses", 3, 0, {{1, -2e30f}, {2, -std::numeric_limits<float>::infinity()}},
+         0, SENTINEL_SCORE},
+        {"odd middle row is scanned", 3, 1, {{0, -1.0f}}, 0, -1.0f},
+        {"even last row holds nothing", 2, 1, {}, 0, SENTINEL_SCORE},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Matrix matrix(c.n);
+        for (const auto& [col, score] : c.scores) {
+            matrix.at(c.row, col) = score;
+            matrix.m.shift[cell_index(c.n, c.row, col)] = static_cast<int16_t>(col - 10);
+            matrix.m.mirrored[cell_index(c.n, c.row, col)] = static_cast<uint8_t>(col % 2);
+        }
+        std::vector<RowBest> rowBest(score_matrix_rows(c.n) + 1,
+                                     RowBest{1.0f, 99, 9, 77, 77});
+        // Rows past the last one are left alone.
+        bestscore_select_kernel(c.n / 2 + 1, c.n, matrix.m, rowBest.data());
+        EXPECT_EQ(rowBest[c.n / 2 + 1].row, 77);
+        bestscore_select_kernel(c.row, c.n, matrix.m, rowBest.data());
+        const RowBest& got = rowBest[c.row];
+        EXPECT_EQ(got.row, c.row);
+        EXPECT_EQ(got.col, c.expected_col);
+        EXPECT_EQ(std::bit_cast<uint32_t>(got.score), std::bit_cast<uint32_t>(c.expected_score));
+        const int64_t cell = cell_index(c.n, c.row, c.expected_col);
+        EXPECT_EQ(got.shift, matrix.m.shift[cell]);
+        EXPECT_EQ(got.mirrored, matrix.m.mirrored[cell]);
+    }
+}
+
+// Five one-track sequences and one cluster, with their statistics refreshed.
+struct Pools {
+    Pools() {
+        reset_state();
+        trackcount = 1;
+        sequence_mem = static_cast<Sequence*>(std::calloc(10, sizeof(Sequence)));
+        track_mem = static_cast<Track*>(std::calloc(10, sizeof(Track)));
+        const std::vector<std::vector<float>> values = {
+            {1, 2, 3, 4}, {4, 3, 2, 1}, {0, 1, 2}, {5, 5, 1, 0, 2}, {2, 4, 6}, {1, 3, 2, 4}};
+        for (const auto& v : values) {
+            Sequence& s = sequence_mem[init_sequence()];
+            s.ntracks = 1;
+            Track& t = track_mem[init_track()];
+            for (float x : v) t.trk[t.trk_len++] = x;
+            refreshTrackStats(t);
+        }
+    }
+    ~Pools() { reset_state(); }
+    SearchPools pools() const { return {sequence_mem, track_mem, nullptr}; }
+};
+
+const SearchSettings DEFAULTS{0.2f, 0, 3, 1};
+
+ScoreEntry reference(int first, int second) {
+    ScoreEntry e{};
+    bestScore_reference(sequence_mem, track_mem, nullptr, &e, first, second, DEFAULTS.minCommon,
+                        DEFAULTS.usemirroring, DEFAULTS.normType, DEFAULTS.scoreType);
+    return e;
+}
+
+void expect_same(const ScoreEntry& got, const ScoreEntry& want) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(got.score), std::bit_cast<uint32_t>(want.score));
+    EXPECT_EQ(got.shift, want.shift);
+    EXPECT_EQ(got.mirrored, want.mirrored);
+}
+
+TEST(CubeKernel, WritesTheSearchOfSlotsIAndJIntoThePairsCell) {
+    Pools p;
+    Matrix matrix(5);
+    for (int32_t i = -1; i <= 6; ++i)
+        for (int32_t j = -1; j <= 6; ++j) bestscore_cube_kernel(i, j, 5, p.pools(), matrix.m, DEFAULTS);
+    for (int32_t i = 0; i < 5; ++i) {
+        for (int32_t j = i + 1; j < 5; ++j) {
+            const CellPosition cell = fold_pair(i, j, 5);
+            SCOPED_TRACE(testing::Message() << i << "," << j);
+            expect_same(read_cell(matrix.m, cell_index(5, cell.row, cell.col)), reference(i, j));
+        }
+    }
+    // Cells that hold no pair (the diagonal ones) keep the sentinel.
+    for (int32_t r = 0; r <= 2; ++r) EXPECT_EQ(matrix.at(r, r), SENTINEL_SCORE);
+}
+
+TEST(LineKernel, RestoresTheInvariantAfterAMergeOfSlotsOneAndThree) {
+    Pools p;
+    // Slots 1 and 3 merged into the cluster at position 5, kept in slot 1.
+    for (int k = 0; k < 5; ++k) slt[k] = k;
+    slt[1] = 5;
+    slt[3] = -1;
+    Matrix matrix(5);
+    for (int64_t c = 0; c < matrix.m.cells; ++c) matrix.m.score[c] = 42.0f;
+    for (int32_t a = -1; a <= 6; ++a)
+        bestscore_line_kernel(a, 5, 1, 3, slt, p.pools(), matrix.m, DEFAULTS);
+    auto cell_of = [&](int x, int y) {
+        const CellPosition cell = fold_pair(x, y, 5);
+        return read_cell(matrix.m, cell_index(5, cell.row, cell.col));
+    };
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 3}, {2, 3}, {3, 4}, {1, 3}}) {
+        EXPECT_EQ(cell_of(x, y).score, SENTINEL_SCORE) << x << "," << y;
+    }
+    expect_same(cell_of(0, 1), reference(0, 5));
+    expect_same(cell_of(1, 2), reference(5, 2));
+    expect_same(cell_of(1, 4), reference(5, 4));
+    // Pairs with neither slot keep their values.
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 2}, {0, 4}, {2, 4}}) {
+        EXPECT_EQ(cell_of(x, y).score, 42.0f) << x << "," << y;
+    }
+    // The diagonal cell of slot 1 gets the sentinel too.
+    EXPECT_EQ(matrix.at(1, 1), SENTINEL_SCORE);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Helpers for whole clustering runs through the built tool: documents built from tables
+// of values, standard error split into its parts, and fields read back with jq.
+#pragma once
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+
+struct TrackSpec {
+    std::vector<double> values;
+    std::vector<double> weights;  // empty: weight 1 for every value
+    int active = 1;
+};
+
+struct SequenceSpec {
+    std::string identifier;
+    std::vector<TrackSpec> tracks;
+};
+
+// One-track sequences of the given values, named s0, s1, ...
+inline std::vector<SequenceSpec> one_track_sequences(const std::vector<std::vector<double>>& values) {
+    std::vector<SequenceSpec> sequences;
+    for (size_t i = 0; i < values.size(); ++i) {
+        sequences.push_back({"s" + std::to_string(i), {TrackSpec{values[i], {}, 1}}});
+    }
+    return sequences;
+}
+
+inline std::string number_text(double v) {
+    std::ostringstream text;
+    text.precision(9);
+    text << v;
+    return text.str();
+}
+
+// settings: the top-level members before the counts, e.g. "\"usemirroring\":1,".
+inline std::string make_document(const std::vector<SequenceSpec>& sequences,
+                                 const std::string& settings = "") {
+    const size_t tracks = sequences.empty() ? 1 : sequences[0].tracks.size();
+    std::string doc = "{" + settings + "\"sequencecount\":" + std::to_string(sequences.size()) +
+                      ",\"trackcount\":" + std::to_string(tracks) + ",\"sequencelist\":[";
+    for (size_t s = 0; s < sequences.size(); ++s) {
+        if (s > 0) doc += ",";
+        doc += "{\"identifier\":\"" + sequences[s].identifier + "\",\"tracks\":[";
+        for (size_t t = 0; t < sequences[s].tracks.size(); ++t) {
+            const TrackSpec& track = sequences[s].tracks[t];
+            if (t > 0) doc += ",";
+            doc += "{\"name\":\"t" + std::to_string(t) + "\",\"active\":" +
+                   std::to_string(track.active) + ",\"trk\":[";
+            for (size_t i = 0; i < track.values.size(); ++i) {
+                doc += (i > 0 ? "," : "") + number_text(track.values[i]);
+            }
+            doc += "],\"weight\":[";
+            for (size_t i = 0; i < track.values.size(); ++i) {
+                const double w = track.weights.empty() ? 1.0 : track.weights[i];
+                doc += (i > 0 ? "," : "") + number_text(w);
+            }
+            doc += "]}";
+        }
+        doc += "]}";
+    }
+    return doc + "]}";
+}
+
+inline std::string mask_processing_time(const std::string& err) {
+    static const std::regex time_line("Processing time: [0-9]+\\.[0-9]{6} \\(ms\\)\n");
+    return std::regex_replace(err, time_line, "Processing time: X (ms)\n");
+}
+
+// Standard error of a run with the progress lines of the all-pairs fill, which threads
+// print in any order, taken out and sorted.
+struct SplitErr {
+    std::string before;                  // up to and including "Calculating ... scores...\n"
+    std::vector<std::string> fill;       // the progress lines of the fill, sorted
+    std::string after;                   // from "done\n" on, the time masked
+};
+
+inline SplitErr split_err(const std::string& err) {
+    SplitErr split;
+    const std::string calculating = " scores...\n";
+    const size_t fill_start = err.find(calculating);
+    const size_t done = err.find("done\n\n");
+    if (fill_start == std::string::npos || done == std::string::npos || done < fill_start) {
+        split.before = err;
+        return split;
+    }
+    split.before = err.substr(0, fill_start + calculating.size());
+    std::istringstream lines(err.substr(fill_start + calculating.size(),
+                                        done - fill_start - calculating.size()));
+    for (std::string line; std::getline(lines, line);) split.fill.push_back(line + "\n");
+    std::sort(split.fill.begin(), split.fill.end());
+    split.after = mask_processing_time(err.substr(done));
+    return split;
+}
+
+inline std::vector<std::string> progress_lines(const std::vector<int>& values) {
+    std::vector<std::string> lines;
+    for (int v : values) lines.push_back("Progress: " + std::to_string(v) + "%\n");
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Runs jq with `filter` (compact output) on a result document.
+inline std::string jq(const std::string& document, const std::string& filter) {
+    ToolOptions options;
+    options.binary = "/usr/bin/jq";
+    options.args = {"-c", filter};
+    const ToolResult result = run_tool(document, options);
+    if (result.status != 0) return "jq failed: " + result.err;
+    std::string out = result.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+inline bool is_valid_json(const std::string& document) {
+    ToolOptions options;
+    options.binary = "/usr/bin/jq";
+    options.args = {"-e", "."};
+    return run_tool(document, options).status == 0;
+}
+
+inline ToolResult run_with_threads(const std::string& input, int threads,
+                                   std::vector<std::string> args = {}) {
+    ToolOptions options;
+    options.args = std::move(args);
+    options.env = {{"OMP_NUM_THREADS", std::to_string(threads)}};
+    return run_tool(input, options);
+}
+
+// The thread counts every whole run is repeated with.
+inline const std::vector<int>& thread_counts() {
+    static const std::vector<int> counts = {1, 2, 7};
+    return counts;
+}
