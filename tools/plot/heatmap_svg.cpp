@@ -45,30 +45,29 @@ ColourScale leaf_value_range(const ResultDocument& document, const TreeLayout& l
 // that spans several columns shows the mean of its finite values.
 std::vector<const std::string*> row_cells(const PlotSequence& s, const PanelFrame& panel,
                                           const ColourScale& scale) {
-    const long columns = panel.end - panel.start;
-    const long cells = (columns + panel.columns_per_cell - 1) / panel.columns_per_cell;
-    std::vector<const std::string*> colours(static_cast<size_t>(cells), nullptr);
     static const std::string not_a_number = NOT_A_NUMBER_COLOUR;
+    const long columns = panel.end - panel.start;
+    const size_t cells = static_cast<size_t>((columns + panel.columns_per_cell - 1) / panel.columns_per_cell);
+    std::vector<const std::string*> colours(cells, nullptr);
+    if (panel.track >= s.tracks.size()) return colours;
+    const std::vector<float>& values = s.tracks[panel.track].values;
+    std::vector<double> sums(cells, 0.0);
+    std::vector<long> finite(cells, 0);
+    std::vector<bool> covered(cells, false);
     const long first = std::max(panel.start, static_cast<long>(s.alignmentshift));
     const long last = std::min(panel.end, placed_end(s, panel.track));
-    const auto& values = panel.track < s.tracks.size() ? s.tracks[panel.track].values : std::vector<float>{};
-    for (long cell = (first - panel.start) / panel.columns_per_cell;
-         cell < cells && panel.start + cell * panel.columns_per_cell < last; ++cell) {
-        double sum = 0;
-        long finite = 0;
-        bool covered = false;
-        for (long c = panel.start + cell * panel.columns_per_cell;
-             c < std::min(last, panel.start + (cell + 1) * panel.columns_per_cell); ++c) {
-            const int k = source_index(s, panel.track, static_cast<int>(c));
-            if (k < 0) continue;
-            covered = true;
-            if (std::isfinite(values[k])) {
-                sum += values[k];
-                ++finite;
-            }
+    for (long c = first; c < last; ++c) {
+        const size_t cell = static_cast<size_t>((c - panel.start) / panel.columns_per_cell);
+        const float v = values[source_index(s, panel.track, static_cast<int>(c))];
+        covered[cell] = true;
+        if (std::isfinite(v)) {
+            sums[cell] += v;
+            finite[cell] += 1;
         }
-        if (!covered) continue;
-        colours[cell] = finite > 0 ? &step_colour(colour_step(scale, sum / finite)) : &not_a_number;
+    }
+    for (size_t cell = 0; cell < cells; ++cell) {
+        if (!covered[cell]) continue;
+        colours[cell] = finite[cell] > 0 ? &step_colour(colour_step(scale, sums[cell] / finite[cell])) : &not_a_number;
     }
     return colours;
 }
