@@ -1,5 +1,6 @@
 #include "dendrogram_svg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "profile_palette.h"
@@ -43,7 +44,9 @@ double join_x(const PlotGeometry& g, const TreeLayout& layout, const PlotSequenc
 void draw_dendrogram(std::string& svg, const ResultDocument& document, const TreeLayout& layout,
                      const PlotGeometry& g, const std::vector<int>& profile_positions) {
     const auto& sequences = document.sequences;
-    svg += "<g class=\"dendrogram\" fill=\"none\" stroke=\"#333\" stroke-width=\"1\">\n";
+    // Thin rows get thin lines, or the brackets of neighbouring rows merge into one block.
+    const double line_width = std::clamp(g.row_height / 2, 0.3, 1.0);
+    svg += "<g class=\"dendrogram\" fill=\"none\" stroke=\"#333\" stroke-width=\"" + num(line_width) + "\">\n";
     for (size_t p = 0; p < sequences.size(); ++p) {
         const PlotSequence& s = sequences[p];
         if (is_leaf(s)) continue;
