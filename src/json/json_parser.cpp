@@ -4,52 +4,29 @@
 // Invariant: every state names exactly the bytes that can still continue a valid
 // document, so the first byte that no state takes is the first byte after which the
 // input can no longer become one. After a rejection the parser stays in STATE_ERROR.
+//
+// Speed: JSON_parser_char (inline, json_parser.h) appends the plain bytes of a run
+// itself; json_parser_step takes the few frequent bytes that start or end a run; step()
+// is the whole machine and handles every byte correctly on its own. The short paths
+// only ever do what step() would do, and front.run is recomputed after every byte the
+// machine sees, so a run never outlives its state.
 #include "json/json_parser.h"
 
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstddef>
 #include <new>
+#include <type_traits>
 
 #include "core/fatal.h"
+#include "json/json_parser_state.h"
 #include "json/json_text.h"
 
-namespace {
 
-enum ParserState : uint8_t {
-    STATE_START,         // before the top-level value: '{' or '['
-    STATE_VALUE,         // after ':', or after ',' in an array: any value
-    STATE_ARRAY_FIRST,   // after '[': any value or ']'
-    STATE_OBJECT_FIRST,  // after '{': a key or '}'
-    STATE_KEY,           // after ',' in an object: a key
-    STATE_COLON,         // after a key
-    STATE_AFTER_VALUE,   // after a value inside a container: ',' or its closing bracket
-    STATE_DONE,          // after the top-level value: white space only
-    STATE_STRING,
-    STATE_ESCAPE,              // after a backslash
-    STATE_HEX,                 // inside the four digits of \u
-    STATE_AFTER_HIGH,          // after a \u high surrogate: a low one may follow
-    STATE_ESCAPE_AFTER_HIGH,   // after its backslash
-    STATE_MINUS,               // after a leading '-'
-    STATE_ZERO,                // after a leading 0: no more integer digits
-    STATE_INTEGER,
-    STATE_POINT,               // after '.': a digit must follow
-    STATE_FRACTION,
-    STATE_EXPONENT_MARK,       // after 'e' or 'E': a sign or digit
-    STATE_EXPONENT_SIGN,       // after the exponent's sign: a digit
-    STATE_EXPONENT,
-    STATE_LITERAL,             // inside true, false or null
-    STATE_COMMENT_OPEN,        // after '/': '*' must follow
-    STATE_COMMENT,
-    STATE_COMMENT_STAR,        // after '*' inside a comment
-    STATE_ERROR,
-};
-
-enum ContainerKind : uint8_t { CONTAINER_DOCUMENT, CONTAINER_ARRAY, CONTAINER_OBJECT };
-
-}  // namespace
-
+// JSON_parser_char reaches front through a cast of the parser itself.
 struct JsonParser {
+    JsonParserFront front;  // first, so that JSON_parser_char can reach it
     JsonConfig config;
     ParserState state = STATE_START;
     ParserState comment_return = STATE_START;  // the state a comment stands in for
@@ -57,9 +34,7 @@ struct JsonParser {
     uint8_t* stack = nullptr;
     int top = 0;
     int stack_entries = 1;
-    JsonText text;
     bool text_is_key = false;
-    bool number_is_float = false;
     uint32_t hex_value = 0;
     int hex_digits = 0;
     uint32_t pending_high = 0;  // a \u high surrogate waiting for its low half, or 0
@@ -68,6 +43,9 @@ struct JsonParser {
     JsonValue value{};
 };
 
+static_assert(std::is_standard_layout_v<JsonParser> && offsetof(JsonParser, front) == 0,
+              "JSON_parser_char reads the parser's front as its first member");
+
 namespace {
 
 const char EMPTY_TEXT[] = "";
@@ -75,6 +53,18 @@ const char EMPTY_TEXT[] = "";
 bool is_white_space(int byte) { return byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t'; }
 
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
+
+// The states whose plain bytes JSON_parser_char may append without the machine: there
+// the machine itself would do nothing else with them.
+JsonPlainRun plain_run_of(ParserState state) {
+    switch (state) {
+        case STATE_INTEGER:
+        case STATE_FRACTION:
+        case STATE_EXPONENT: return JSON_RUN_DIGITS;
+        case STATE_STRING: return JSON_RUN_TEXT;
+        default: return JSON_RUN_NONE;
+    }
+}
 
 int hex_digit_value(int byte) {
     if (byte >= '0' && byte <= '9') return byte - '0';
@@ -106,11 +96,11 @@ int emit_plain(JsonParser* parser, JsonEvent event) {
 }
 
 int emit_text(JsonParser* parser, JsonEvent event) {
-    json_text_finish(&parser->text);
+    json_text_finish(&parser->front.text);
     parser->value.integer = 0;
-    parser->value.text = parser->text.data;
-    parser->value.text_length = parser->text.length;
-    parser->value.text_truncated = parser->text.truncated;
+    parser->value.text = parser->front.text.data;
+    parser->value.text_length = parser->front.text.length;
+    parser->value.text_truncated = parser->front.text.truncated;
     return emit(parser, event);
 }
 
@@ -142,14 +132,18 @@ int close_container(JsonParser* parser, ContainerKind kind) {
 }
 
 void begin_text(JsonParser* parser, ParserState state, size_t limit) {
-    json_text_start(&parser->text, limit);
+    json_text_start(&parser->front.text, limit);
     parser->state = state;
 }
 
 void begin_number(JsonParser* parser, int byte, ParserState state) {
     begin_text(parser, state, SIZE_MAX);
-    parser->number_is_float = false;
-    json_text_push(&parser->text, static_cast<char>(byte));
+    json_text_push(&parser->front.text, static_cast<char>(byte));
+}
+
+void push_number_byte(JsonParser* parser, int byte, ParserState next) {
+    json_text_push(&parser->front.text, static_cast<char>(byte));
+    parser->state = next;
 }
 
 void begin_literal(JsonParser* parser, const char* rest, JsonEvent event) {
@@ -221,20 +215,21 @@ bool after_value_accepts(const JsonParser* parser, int byte) {
 // The byte after a number in one of the states where the number may end.
 int end_number(JsonParser* parser, int byte) {
     if (!after_value_accepts(parser, byte)) return reject(parser);
+    const bool integer_form = parser->state == STATE_INTEGER || parser->state == STATE_ZERO;
     parser->state = STATE_AFTER_VALUE;
     int delivered = 0;
-    if (!parser->number_is_float) {
+    if (integer_form) {
         // Integer literals beyond the signed 64-bit range go out as text like any
         // other number; "-0" is the integer 0.
         int64_t integer = 0;
-        const char* first = parser->text.data;
-        const char* last = first + parser->text.length;
+        const char* first = parser->front.text.data;
+        const char* last = first + parser->front.text.length;
         const auto [end, error] = std::from_chars(first, last, integer);
         if (error == std::errc{} && end == last) {
-            json_text_finish(&parser->text);
+            json_text_finish(&parser->front.text);
             parser->value.integer = integer;
-            parser->value.text = parser->text.data;
-            parser->value.text_length = parser->text.length;
+            parser->value.text = parser->front.text.data;
+            parser->value.text_length = parser->front.text.length;
             parser->value.text_truncated = false;
             delivered = emit(parser, JSON_EVENT_INTEGER);
             if (!delivered) return 0;
@@ -258,7 +253,7 @@ int string_byte(JsonParser* parser, int byte) {
     }
     if (byte < 0x20) return reject(parser);
     // Bytes of 0x80 and above are kept as they come: no UTF-8 check.
-    json_text_push(&parser->text, static_cast<char>(byte));
+    json_text_push(&parser->front.text, static_cast<char>(byte));
     return 1;
 }
 
@@ -280,15 +275,16 @@ int escape_byte(JsonParser* parser, int byte) {
             return 1;
         default: return reject(parser);
     }
-    json_text_push(&parser->text, decoded);
+    json_text_push(&parser->front.text, decoded);
     parser->state = STATE_STRING;
     return 1;
 }
 
 // A high surrogate that no low one follows is kept alone, as its three-byte form.
 void flush_pending_high(JsonParser* parser) {
-    json_text_push_code_point(&parser->text, parser->pending_high);
+    json_text_push_code_point(&parser->front.text, parser->pending_high);
     parser->pending_high = 0;
+    parser->state = STATE_STRING;
 }
 
 void end_hex_escape(JsonParser* parser) {
@@ -298,7 +294,7 @@ void end_hex_escape(JsonParser* parser) {
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
             const uint32_t joined = 0x10000 + ((parser->pending_high - 0xD800) << 10) + (unit - 0xDC00);
             parser->pending_high = 0;
-            json_text_push_code_point(&parser->text, joined);
+            json_text_push_code_point(&parser->front.text, joined);
             return;
         }
         flush_pending_high(parser);
@@ -308,7 +304,7 @@ void end_hex_escape(JsonParser* parser) {
         parser->state = STATE_AFTER_HIGH;
         return;
     }
-    json_text_push_code_point(&parser->text, unit);
+    json_text_push_code_point(&parser->front.text, unit);
 }
 
 int hex_byte(JsonParser* parser, int byte) {
@@ -326,29 +322,22 @@ int literal_byte(JsonParser* parser, int byte) {
     return emit_plain(parser, parser->literal_event);
 }
 
-int step(JsonParser* parser, int byte) {
+__attribute__((noinline)) int step(JsonParser* parser, int byte) {
     switch (parser->state) {
         case STATE_STRING: return string_byte(parser, byte);
         case STATE_INTEGER:
         case STATE_FRACTION:
         case STATE_EXPONENT:
             if (is_digit(byte)) {
-                json_text_push(&parser->text, static_cast<char>(byte));
-                return 1;
+                push_number_byte(parser, byte, parser->state);
+            } else if (parser->state != STATE_EXPONENT && (byte == 'e' || byte == 'E')) {
+                push_number_byte(parser, byte, STATE_EXPONENT_MARK);
+            } else if (parser->state == STATE_INTEGER && byte == '.') {
+                push_number_byte(parser, byte, STATE_POINT);
+            } else {
+                return end_number(parser, byte);
             }
-            if (parser->state != STATE_EXPONENT && (byte == 'e' || byte == 'E')) {
-                parser->number_is_float = true;
-                parser->state = STATE_EXPONENT_MARK;
-                json_text_push(&parser->text, static_cast<char>(byte));
-                return 1;
-            }
-            if (parser->state == STATE_INTEGER && byte == '.') {
-                parser->number_is_float = true;
-                parser->state = STATE_POINT;
-                json_text_push(&parser->text, static_cast<char>(byte));
-                return 1;
-            }
-            return end_number(parser, byte);
+            return 1;
         case STATE_AFTER_VALUE: return after_value(parser, byte);
         case STATE_VALUE: return begin_value(parser, byte);
         case STATE_ARRAY_FIRST:
@@ -387,38 +376,21 @@ int step(JsonParser* parser, int byte) {
             flush_pending_high(parser);
             return escape_byte(parser, byte);
         case STATE_MINUS:
-            if (byte == '0') {
-                parser->state = STATE_ZERO;
-            } else if (byte >= '1' && byte <= '9') {
-                parser->state = STATE_INTEGER;
-            } else {
-                return reject(parser);
-            }
-            json_text_push(&parser->text, static_cast<char>(byte));
+            if (!is_digit(byte)) return reject(parser);
+            push_number_byte(parser, byte, byte == '0' ? STATE_ZERO : STATE_INTEGER);
             return 1;
         case STATE_ZERO:
-            if (byte == '.' || byte == 'e' || byte == 'E') {
-                parser->number_is_float = true;
-                parser->state = byte == '.' ? STATE_POINT : STATE_EXPONENT_MARK;
-                json_text_push(&parser->text, static_cast<char>(byte));
-                return 1;
-            }
-            return end_number(parser, byte);
+            if (byte != '.' && byte != 'e' && byte != 'E') return end_number(parser, byte);
+            push_number_byte(parser, byte, byte == '.' ? STATE_POINT : STATE_EXPONENT_MARK);
+            return 1;
         case STATE_POINT:
         case STATE_EXPONENT_SIGN:
             if (!is_digit(byte)) return reject(parser);
-            parser->state = parser->state == STATE_POINT ? STATE_FRACTION : STATE_EXPONENT;
-            json_text_push(&parser->text, static_cast<char>(byte));
+            push_number_byte(parser, byte, parser->state == STATE_POINT ? STATE_FRACTION : STATE_EXPONENT);
             return 1;
         case STATE_EXPONENT_MARK:
-            if (byte == '+' || byte == '-') {
-                parser->state = STATE_EXPONENT_SIGN;
-            } else if (is_digit(byte)) {
-                parser->state = STATE_EXPONENT;
-            } else {
-                return reject(parser);
-            }
-            json_text_push(&parser->text, static_cast<char>(byte));
+            if (byte != '+' && byte != '-' && !is_digit(byte)) return reject(parser);
+            push_number_byte(parser, byte, is_digit(byte) ? STATE_EXPONENT : STATE_EXPONENT_SIGN);
             return 1;
         case STATE_LITERAL: return literal_byte(parser, byte);
         case STATE_COMMENT_OPEN:
@@ -436,7 +408,8 @@ int step(JsonParser* parser, int byte) {
                 parser->state = STATE_COMMENT;
             }
             return 1;
-        case STATE_ERROR: return 0;
+        case STATE_ERROR:
+        case STATE_COUNT: return 0;
     }
     return reject(parser);
 }
@@ -462,23 +435,38 @@ JsonParser* new_JSON_parser(const JsonConfig* config) {
         fatal("Error allocating %zu bytes for the JSON parser!\n", static_cast<size_t>(parser->stack_entries));
     }
     parser->stack[0] = CONTAINER_DOCUMENT;
-    json_text_start(&parser->text, SIZE_MAX);
+    json_text_start(&parser->front.text, SIZE_MAX);
     const size_t initial = config->max_text_bytes < 256 ? 256 : config->max_text_bytes;
-    json_text_reserve(&parser->text, initial < 4096 ? initial : 4096);
+    json_text_reserve(&parser->front.text, initial < 4096 ? initial : 4096);
     return parser;
 }
 
-int JSON_parser_char(JsonParser* parser, int byte) {
-    // A zero byte, or anything that is no byte, never continues a document.
-    if (byte <= 0 || byte > 0xFF) return reject(parser);
-    return step(parser, byte);
+// The bytes inside a number that start or end a plain run come often enough to be
+// taken here before the full machine, which would do the same with them: a value's
+// first digit, the decimal point and the digit after it.
+int json_parser_step(JsonParser* parser, int byte) {
+    const ParserState state = parser->state;
+    if ((state == STATE_VALUE || state == STATE_ARRAY_FIRST) && byte >= '1' && byte <= '9') {
+        begin_number(parser, byte, STATE_INTEGER);
+    } else if (state == STATE_INTEGER && byte == '.') {
+        push_number_byte(parser, byte, STATE_POINT);
+    } else if (state == STATE_POINT && is_digit(byte)) {
+        push_number_byte(parser, byte, STATE_FRACTION);
+    } else {
+        // A zero byte, or anything that is no byte, never continues a document.
+        const int accepted = byte <= 0 || byte > 0xFF ? reject(parser) : step(parser, byte);
+        parser->front.run = plain_run_of(parser->state);
+        return accepted;
+    }
+    parser->front.run = plain_run_of(parser->state);
+    return 1;
 }
 
 int JSON_parser_done(JsonParser* parser) { return parser->state == STATE_DONE; }
 
 void delete_JSON_parser(JsonParser* parser) {
     if (parser == nullptr) return;
-    json_text_release(&parser->text);
+    json_text_release(&parser->front.text);
     std::free(parser->stack);
     delete parser;
 }

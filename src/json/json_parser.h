@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "json/json_text.h"
+
 enum JsonEvent : int {
     JSON_EVENT_ARRAY_BEGIN = 1,
     JSON_EVENT_ARRAY_END,
@@ -62,10 +64,37 @@ struct JsonParser;
 // parser, and 256 bytes of text kept.
 void init_JSON_config(JsonConfig* config);
 JsonParser* new_JSON_parser(const JsonConfig* config);
+// The part of a parser that JSON_parser_char below reads and writes: whether the parser
+// is inside a run of plain bytes (a number's digits, a string's ordinary text), and the
+// text they are appended to. Such bytes are most of a document; taking them inline in
+// the caller's loop, without a call into the full machine, keeps reading fast. The
+// machine sets run after every byte it handles; the rest of the parser is private.
+enum JsonPlainRun : uint8_t { JSON_RUN_NONE, JSON_RUN_DIGITS, JSON_RUN_TEXT };
+
+struct JsonParserFront {
+    JsonPlainRun run = JSON_RUN_NONE;
+    JsonText text;
+};
+
+// The full byte machine, for every byte JSON_parser_char does not take inline.
+int json_parser_step(JsonParser* parser, int byte);
+
 // Non-zero when the byte was accepted, 0 on a syntax error. byte is 1 ... 255 (a zero
 // byte is never accepted: the caller ends the input there). Once a byte is rejected,
 // every later one is too.
-int JSON_parser_char(JsonParser* parser, int byte);
+inline int JSON_parser_char(JsonParser* parser, int byte) {
+    // The parser begins with its front (a standard-layout first member).
+    JsonParserFront* front = reinterpret_cast<JsonParserFront*>(parser);
+    const bool plain = front->run == JSON_RUN_DIGITS
+                           ? byte >= '0' && byte <= '9'
+                           : front->run == JSON_RUN_TEXT && byte >= 0x20 && byte <= 0xFF && byte != '"' &&
+                                 byte != '\\';
+    if (plain && front->text.length < front->text.room) {
+        front->text.data[front->text.length++] = static_cast<char>(byte);
+        return 1;
+    }
+    return json_parser_step(parser, byte);
+}
 // Non-zero when the bytes fed so far form one complete document.
 int JSON_parser_done(JsonParser* parser);
 void delete_JSON_parser(JsonParser* parser);
