@@ -74,4 +74,13 @@ TEST(ReadErrors, DirectoryAsStandardInput) {
     EXPECT_EQ(result.out, "");
 }
 
+TEST(ReadErrors, ClosedStandardInput) {
+    LimitedOptions options;
+    options.stdin_closed = true;
+    const LimitedResult result = run_limited(StreamedInput{}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("Error reading standard input: ") + std::strerror(EBADF) + "\n");
+    EXPECT_EQ(result.out, "");
+}
+
 }  // namespace

@@ -35,6 +35,7 @@ struct LimitedOptions {
     std::vector<std::pair<std::string, std::string>> env;
     rlim_t address_space_bytes = RLIM_INFINITY;
     int stdin_fd = -1;   // given: the child reads this instead of the streamed input
+    bool stdin_closed = false;  // the child starts without standard input
     int stdout_fd = -1;  // given: the child writes its standard output here
 };
 
@@ -90,12 +91,15 @@ inline LimitedResult run_limited(const StreamedInput& input, const LimitedOption
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        // The tool must ignore SIGPIPE by itself; an ignored signal would survive exec.
+        signal(SIGPIPE, SIG_DFL);
         dup2(options.stdin_fd >= 0 ? options.stdin_fd : in_pipe[0], STDIN_FILENO);
         dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
             close(fd);
         }
+        if (options.stdin_closed) close(STDIN_FILENO);
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         if (options.address_space_bytes != RLIM_INFINITY) {
             const rlimit limit{options.address_space_bytes, options.address_space_bytes};
@@ -116,7 +120,7 @@ inline LimitedResult run_limited(const StreamedInput& input, const LimitedOption
     LimitedResult result;
     limited_run_detail::InputCursor cursor(input);
     bool input_open = true;
-    if (options.stdin_fd >= 0 || cursor.next().second == 0) {
+    if (options.stdin_fd >= 0 || options.stdin_closed || cursor.next().second == 0) {
         close(in_pipe[1]);
         input_open = false;
     }
