@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cluster/compute.h"
+#include "core/state.h"
 #include "core/stdout_buffer.h"
 #include "harness.h"
 #include "input/parse_json.h"
@@ -39,6 +40,42 @@ struct LeakCheckPaused {
 
 int ignore_event(void*, int, const JsonValue*) { return 1; }
 
+struct CommandLine {
+    bool given = false;
+    int64_t counts[2] = {-1, -1};
+    int given_counts = 0;
+    size_t document_start = 0;
+};
+
+// "#n t\n": up to two optionally signed numbers of at most four digits.
+CommandLine read_command_line(const uint8_t* data, size_t size) {
+    CommandLine line;
+    if (size == 0 || data[0] != '#') return line;
+    line.given = true;
+    size_t at = 1;
+    while (at < size && data[at] != '\n' && line.given_counts < 2) {
+        while (at < size && data[at] == ' ') ++at;
+        const bool negative = at < size && data[at] == '-';
+        if (negative) ++at;
+        int64_t value = 0;
+        int digits = 0;
+        while (at < size && digits < 4 && data[at] >= '0' && data[at] <= '9') {
+            value = value * 10 + (data[at++] - '0');
+            ++digits;
+        }
+        if (digits == 0) break;
+        line.counts[line.given_counts++] = negative ? -value : value;
+    }
+    while (at < size && data[at] != '\n') ++at;
+    line.document_start = at < size ? at + 1 : size;
+    return line;
+}
+
+bool counts_stay_small(const CommandLine& line) {
+    return line.counts[0] >= -MAX_SEQUENCES_RUN && line.counts[0] <= MAX_SEQUENCES_RUN &&
+           line.counts[1] >= -MAX_TRACKS_RUN && line.counts[1] <= MAX_TRACKS_RUN;
+}
+
 void check_result_document() {
     size_t length = 0;
     const char* output = run_output(&length);
@@ -54,7 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     harness_init();
     // One thread: the runs stay fast and reproducible.
     omp_set_num_threads(1);
+    const CommandLine line = read_command_line(data, size);
+    if (!counts_stay_small(line)) return 0;
+    data += line.document_start;
+    size -= line.document_start;
     if (!run_stays_small(measure_document(data, size))) return 0;
+    // As the tool takes them: a first argument sets sequencecount, a second (only when
+    // exactly two are given) trackcount.
+    if (line.given_counts >= 1) sequencecount = static_cast<int32_t>(line.counts[0]);
+    if (line.given_counts == 2) trackcount = static_cast<int32_t>(line.counts[1]);
     try {
         if (feed_document(parse_json, data, size)) {
             {

@@ -23,7 +23,7 @@ seed_corpus() {
   local corpus=$1
   mkdir -p "$corpus"
   local file
-  for file in fuzz/seeds/*.json examples/*.json $(find tests -name '*.json' 2>/dev/null) \
+  for file in fuzz/seeds/* examples/*.json $(find tests -name '*.json' 2>/dev/null) \
               ../shared/jsontestsuite/test_parsing/*.json; do
     [[ -f $file ]] || continue
     cp -n "$file" "$corpus/seed-$(basename "$(dirname "$file")")-$(basename "$file")" 2>/dev/null || true
