@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,21 @@ struct BadInputCase {
 
 inline void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.what; }
 
+// The sanitizer build notes every allocation it refuses (the tool then reports the
+// failure itself); the note is no finding and not the tool's output.
+inline std::string without_refusal_notes(const std::string& err) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const std::regex note("==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n");
+    return std::regex_replace(err, note, "");
+#else
+    return err;
+#endif
+}
+
 inline void expect_exact_run(const BadInputCase& c) {
     const ToolResult result = run_tool(c.input, {.args = c.args, .env = {}});
     EXPECT_EQ(result.out, c.out) << c.what;
-    EXPECT_EQ(mask_processing_time(result.err), c.err) << c.what;
+    EXPECT_EQ(mask_processing_time(without_refusal_notes(result.err)), c.err) << c.what;
     EXPECT_EQ(result.status, c.status) << c.what;
 }
 
