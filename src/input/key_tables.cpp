@@ -112,7 +112,7 @@ void apply_number(const NumberKey (&table)[N], int event, const JsonValue& value
             if (key.on_integer != nullptr) key.on_integer(value.integer);
         } else if (key.on_float != nullptr) {
             if (!float_read) {
-                float_value = read_f32(value.text);
+                float_value = read_f32(value.text, value.text_length);
                 float_read = true;
             }
             key.on_float(float_value);
