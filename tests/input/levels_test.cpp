@@ -136,3 +136,11 @@ TEST_F(ReaderTest, LevelNeverDropsBelowZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReaderDeathTest, AnEventThatTheParserNeverSendsStopsTheProcess) {
+    EXPECT_DEATH(send(99), "Error: internal: unknown parser event 99\n");
+}
+
+}  // namespace
