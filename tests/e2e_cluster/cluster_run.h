@@ -123,11 +123,15 @@ inline bool is_valid_json(const std::string& document) {
     return run_tool(document, options).status == 0;
 }
 
-inline ToolResult run_with_threads(const std::string& input, int threads,
-                                   std::vector<std::string> args = {}) {
+// Runs the tool. Worker threads wait passively between the loops: with the runtime's
+// default of spinning, a machine busy with other tests makes every loop wait for
+// descheduled spinners. threads 0 keeps the runtime's default team size.
+inline ToolResult run_cluster(const std::string& input, int threads = 0,
+                              const std::string& binary = ALIGNCLUSTER_BINARY) {
     ToolOptions options;
-    options.args = std::move(args);
-    options.env = {{"OMP_NUM_THREADS", std::to_string(threads)}};
+    options.binary = binary;
+    options.env = {{"OMP_WAIT_POLICY", "passive"}};
+    if (threads > 0) options.env.push_back({"OMP_NUM_THREADS", std::to_string(threads)});
     return run_tool(input, options);
 }
 

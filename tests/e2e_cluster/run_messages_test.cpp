@@ -57,7 +57,7 @@ TEST(RunMessages, CountsProgressAndMergingLines) {
     for (const MessagesCase& c : cases) {
         for (int threads : thread_counts()) {
             SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
-            const ToolResult result = run_with_threads(c.input, threads);
+            const ToolResult result = run_cluster(c.input, threads);
             EXPECT_EQ(result.status, 0);
             const SplitErr err = split_err(result.err);
             EXPECT_EQ(err.before, c.before);
@@ -70,7 +70,7 @@ TEST(RunMessages, CountsProgressAndMergingLines) {
 }
 
 TEST(RunMessages, ClustersSitInMergeOrderAfterTheInputs) {
-    const ToolResult result = run_tool(make_document(one_track_sequences(small_profiles(9))));
+    const ToolResult result = run_cluster(make_document(one_track_sequences(small_profiles(9))));
     ASSERT_EQ(result.status, 0);
     // Position n + k - 1 holds the cluster of merge k; the last one is the root.
     EXPECT_EQ(jq(result.out, "[.sequencelist[9:][] | .order]"), "[1,2,3,4,5,6,7,8]");

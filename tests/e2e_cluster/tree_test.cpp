@@ -32,7 +32,7 @@ const char* CLUSTER_OF_A_AND_B =
 TEST(Tree, TwoSequencesMergeAtTheirBestShift) {
     const std::string input = make_document(one_track_sequences({{1, 2, 3}, {2, 3, 4}}));
     for (int threads : thread_counts()) {
-        const ToolResult result = run_with_threads(input, threads);
+        const ToolResult result = run_cluster(input, threads);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, std::string(SETTINGS_DEFAULT) + leaf("s0", "1.000000,2.000000,3.000000", 0) +
                                   "," + leaf("s1", "2.000000,3.000000,4.000000", 0) + "," +
@@ -43,13 +43,13 @@ TEST(Tree, TwoSequencesMergeAtTheirBestShift) {
 TEST(Tree, MirroringFindsTheReversedSequenceAndFlagsIt) {
     // B reversed: only its mirrored copy [2, 3, 4] matches A as well as above.
     const std::vector<SequenceSpec> sequences = one_track_sequences({{1, 2, 3}, {4, 3, 2}});
-    const ToolResult on = run_tool(make_document(sequences, "\"usemirroring\":1,"));
+    const ToolResult on = run_cluster(make_document(sequences, "\"usemirroring\":1,"));
     EXPECT_EQ(on.status, 0);
     EXPECT_EQ(on.out, std::string(SETTINGS_MIRRORING) + leaf("s0", "1.000000,2.000000,3.000000", 0) +
                           "," + leaf("s1", "4.000000,3.000000,2.000000", 1) + "," +
                           CLUSTER_OF_A_AND_B);
     // Without mirroring the same pair merges directly, at a lower score.
-    const ToolResult off = run_tool(make_document(sequences));
+    const ToolResult off = run_cluster(make_document(sequences));
     EXPECT_EQ(off.status, 0);
     EXPECT_EQ(jq(off.out, "[.sequencelist[] | .mirrored]"), "[0,0,0]");
     EXPECT_EQ(jq(off.out, ".sequencelist[2].distance < -0.1875"), "true");
@@ -89,7 +89,7 @@ TEST(Tree, ChoosesTheHighestPairWithItsTieRules) {
         for (int threads : thread_counts()) {
             SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
             const ToolResult result =
-                run_with_threads(make_document(one_track_sequences(c.values), c.settings), threads);
+                run_cluster(make_document(one_track_sequences(c.values), c.settings), threads);
             ASSERT_EQ(result.status, 0) << result.err;
             const size_t n = c.values.size();
             EXPECT_EQ(jq(result.out, "[.sequencelist[" + std::to_string(n) +
@@ -114,7 +114,7 @@ TEST(Tree, NoScoreAboveTheSentinelEndsTheRun) {
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);
         const int n = static_cast<int>(c.values.size());
-        const ToolResult result = run_tool(make_document(one_track_sequences(c.values), c.settings));
+        const ToolResult result = run_cluster(make_document(one_track_sequences(c.values), c.settings));
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
         const SplitErr err = split_err(result.err);
@@ -131,13 +131,13 @@ TEST(Tree, SequencesWithoutTracksAreRefused) {
         "{\"identifier\":\"b\"}]}",
     };
     for (const std::string& input : inputs) {
-        const ToolResult result = run_tool(input);
+        const ToolResult result = run_cluster(input);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "Error: Need a trackcount of at least 1 to compare sequences!\n");
     }
     // One sequence needs no comparison.
-    const ToolResult single = run_tool("{\"sequencecount\":1,\"sequencelist\":[{\"identifier\":\"a\"}]}");
+    const ToolResult single = run_cluster("{\"sequencecount\":1,\"sequencelist\":[{\"identifier\":\"a\"}]}");
     EXPECT_EQ(single.status, 0);
     EXPECT_TRUE(is_valid_json(single.out));
 }
