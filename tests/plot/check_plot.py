@@ -245,6 +245,8 @@ class Documents(unittest.TestCase):
         cases = [
             b"",
             b"null\n",
+            b"null\nnul",
+            b"null\nnull\n{",
             b"{",
             b"{}",
             b"[1, 2]",

@@ -13,19 +13,13 @@
 
 namespace {
 
-std::string read_all(const std::string& path) {
-    const bool from_stdin = path.empty() || path == "-";
-    std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
+ResultDocument read_input(const std::string& path) {
+    if (path.empty() || path == "-") return read_result_document(stdin, "standard input");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) fatal("Error: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    std::string text;
-    char buffer[1 << 16];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    if (std::ferror(file)) {
-        fatal("Error: cannot read %s: %s\n", from_stdin ? "standard input" : path.c_str(), std::strerror(errno));
-    }
-    if (!from_stdin) std::fclose(file);
-    return text;
+    ResultDocument document = read_result_document(file, path);
+    std::fclose(file);
+    return document;
 }
 
 void write_all(const std::string& path, const std::string& svg) {
@@ -61,8 +55,7 @@ int main(int argc, char** argv) {
         std::fputs(PLOT_USAGE, stdout);
         return 0;
     }
-    const std::string source = options.input_path.empty() ? "standard input" : options.input_path;
-    const ResultDocument document = read_result_document(read_all(options.input_path), source);
+    const ResultDocument document = read_input(options.input_path);
 
     size_t track_count = 0;
     for (const PlotSequence& s : document.sequences) track_count = std::max(track_count, s.tracks.size());

@@ -1,5 +1,6 @@
 #include "result_reader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -129,13 +130,7 @@ void check_tree(const ResultDocument& document, const std::string& source) {
 
 }  // namespace
 
-size_t leading_null_lines_bytes(const std::string& text) {
-    size_t skipped = 0;
-    while (text.compare(skipped, 5, "null\n") == 0) skipped += 5;
-    return skipped;
-}
-
-ResultDocument read_result_document(const std::string& text, const std::string& source) {
+ResultDocument read_result_document(std::FILE* file, const std::string& source) {
     ResultDocument document;
     ReaderState state;
     state.document = &document;
@@ -150,13 +145,37 @@ ResultDocument read_result_document(const std::string& text, const std::string& 
     config.max_text_bytes = 4096;
     JsonParser* parser = new_JSON_parser(&config);
 
-    const size_t start = leading_null_lines_bytes(text);
-    for (size_t i = start; i < text.size(); ++i) {
-        if (!JSON_parser_char(parser, static_cast<unsigned char>(text[i]))) {
-            fatal("Error: %s: not a valid result document (syntax error at byte %zu)\n",
-                  source.c_str(), i);
+    // Streamed block by block: a result can be far larger than the memory its drawing needs.
+    static const char NULL_LINE[] = "null\n";
+    constexpr size_t NULL_LINE_BYTES = sizeof NULL_LINE - 1;
+    size_t null_line_matched = 0;  // bytes of a possible "null" line seen so far
+    bool in_null_lines = true;     // no byte of the document itself has come yet
+    size_t offset = 0;             // of the byte at hand, in the whole input
+    auto feed = [&](char byte, size_t at) {
+        if (!JSON_parser_char(parser, static_cast<unsigned char>(byte))) {
+            fatal("Error: %s: not a valid result document (syntax error at byte %zu)\n", source.c_str(), at);
+        }
+    };
+    auto end_null_lines = [&]() {
+        for (size_t k = 0; k < null_line_matched; ++k) feed(NULL_LINE[k], offset - null_line_matched + k);
+        in_null_lines = false;
+    };
+    static char block[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        for (size_t i = 0; i < got; ++i, ++offset) {
+            if (in_null_lines) {
+                if (block[i] == NULL_LINE[null_line_matched]) {
+                    null_line_matched = (null_line_matched + 1) % NULL_LINE_BYTES;
+                    continue;
+                }
+                end_null_lines();
+            }
+            feed(block[i], offset);
         }
     }
+    if (std::ferror(file)) fatal("Error: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
+    if (in_null_lines) end_null_lines();
     if (!JSON_parser_done(parser)) {
         fatal("Error: %s: the result document ends before it is complete\n", source.c_str());
     }
