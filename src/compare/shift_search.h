@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "compare/shift_range.h"
 #include "core/records.h"
@@ -41,3 +42,16 @@ struct FirstTrackLengths {
     int lenB;
 };
 FirstTrackLengths first_track_lengths(const Sequence* sequences, const Track* tracks, int a, int b);
+
+// The kernels bestScore can run: the plain search, and the vectorised search built for
+// the baseline instruction set, for AVX2 and for AVX-512. All give the same bits.
+enum class ShiftSearchTarget { reference, portable, avx2, avx512 };
+
+const char* shift_search_target_name(ShiftSearchTarget target);
+// The targets this processor can run, the plain one first and the default last.
+std::vector<ShiftSearchTarget> runnable_shift_search_targets();
+// The target bestScore runs. By default the widest the processor can run, or the plain
+// one in a build with ALIGNCLUSTER_REFERENCE=1. Set it on the main thread, outside the
+// parallel loops; a target the processor cannot run is ignored.
+ShiftSearchTarget shift_search_target();
+void set_shift_search_target(ShiftSearchTarget target);

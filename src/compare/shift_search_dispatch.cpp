@@ -1,8 +1,86 @@
+// Picks the best shift search kernel once, by what the processor supports.
+#include "compare/shift_kernels.h"
 #include "compare/shift_search.h"
+
+namespace {
+
+bool processor_runs(ShiftSearchTarget target) {
+    __builtin_cpu_init();
+    switch (target) {
+        case ShiftSearchTarget::avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+        case ShiftSearchTarget::avx2:
+            return __builtin_cpu_supports("avx2");
+        default:
+            return true;
+    }
+}
+
+ShiftSearchTarget default_target() {
+#if defined(ALIGNCLUSTER_REFERENCE) && ALIGNCLUSTER_REFERENCE
+    return ShiftSearchTarget::reference;
+#else
+    return runnable_shift_search_targets().back();
+#endif
+}
+
+// Chosen during static initialisation, before any thread runs; only read afterwards,
+// unless the main thread sets another outside the parallel loops.
+ShiftSearchTarget chosen_target = default_target();
+
+}  // namespace
+
+TrackScoresKernel track_scores_kernel(ShiftSearchTarget target) {
+    switch (target) {
+        case ShiftSearchTarget::avx512:
+            return track_scores_avx512;
+        case ShiftSearchTarget::avx2:
+            return track_scores_avx2;
+        case ShiftSearchTarget::portable:
+            return track_scores_portable;
+        default:
+            return nullptr;
+    }
+}
+
+const char* shift_search_target_name(ShiftSearchTarget target) {
+    switch (target) {
+        case ShiftSearchTarget::reference:
+            return "reference";
+        case ShiftSearchTarget::portable:
+            return "portable";
+        case ShiftSearchTarget::avx2:
+            return "avx2";
+        case ShiftSearchTarget::avx512:
+            return "avx512";
+    }
+    return "unknown";
+}
+
+std::vector<ShiftSearchTarget> runnable_shift_search_targets() {
+    std::vector<ShiftSearchTarget> targets;
+    for (ShiftSearchTarget t : {ShiftSearchTarget::reference, ShiftSearchTarget::portable,
+                                ShiftSearchTarget::avx2, ShiftSearchTarget::avx512}) {
+        if (processor_runs(t)) targets.push_back(t);
+    }
+    return targets;
+}
+
+ShiftSearchTarget shift_search_target() { return chosen_target; }
+
+void set_shift_search_target(ShiftSearchTarget target) {
+    if (processor_runs(target)) chosen_target = target;
+}
 
 void bestScore(const Sequence* sequences, const Track* tracks, const Track* mirrorTracks,
                ScoreEntry* out, int a, int b, float minCommon, int usemirroring, int normType,
                int scoreType) {
-    bestScore_reference(sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
-                        normType, scoreType);
+    if (chosen_target == ShiftSearchTarget::reference) {
+        bestScore_reference(sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
+                            normType, scoreType);
+        return;
+    }
+    bestScore_with_kernel(track_scores_kernel(chosen_target), sequences, tracks, mirrorTracks, out, a, b,
+                          minCommon, usemirroring, normType, scoreType);
 }

@@ -1,31 +1,8 @@
 #include <cstddef>
 
+#include "compare/running_best.h"
 #include "compare/shift_search.h"
 #include "compare/similarity.h"
-
-namespace {
-
-// The running best of a search. The comparisons keep the tie rules: an equal score
-// wins only at a shift strictly nearer 0, so of two equally near shifts the one
-// scanned first (the negative one) stays, and at one shift the direct score, offered
-// first, stays against an equal mirrored one. A NaN never wins.
-struct RunningBest {
-    float score = SENTINEL_SCORE;
-    int64_t shift = 0;
-    uint8_t mirrored = 0;
-
-    void offer(float candidate, int64_t s, uint8_t from_mirror) {
-        const int64_t distance = s < 0 ? -s : s;
-        const int64_t best_distance = shift < 0 ? -shift : shift;
-        if (candidate > score || (candidate == score && distance < best_distance)) {
-            score = candidate;
-            shift = s;
-            mirrored = from_mirror;
-        }
-    }
-};
-
-}  // namespace
 
 FirstTrackLengths first_track_lengths(const Sequence* sequences, const Track* tracks, int a, int b) {
     const ptrdiff_t N = sequences[a].ntracks;

@@ -1,0 +1,30 @@
+#!/usr/bin/env python3
+"""Runs the kernel benchmarks and prints, per style and length, each target's time
+and its speed-up over the plain kernel, with terms per second.
+
+Usage: bench/kernels/ratios.py BUILD_DIR [extra benchmark arguments]"""
+import json
+import subprocess
+import sys
+
+
+def main():
+    binary = sys.argv[1].rstrip("/") + "/bench_kernels"
+    run = subprocess.run([binary, "--benchmark_format=json", *sys.argv[2:]],
+                         check=True, capture_output=True, text=True)
+    report = json.loads(run.stdout)
+    times = {}
+    for entry in report["benchmarks"]:
+        _, style, length, target = entry["name"].split("/")
+        times[(style, length, target)] = (entry["real_time"], entry["time_unit"], entry["terms"])
+    context = report["context"]
+    print(f"{context.get('num_cpus')} cpus at {context.get('mhz_per_cpu')} MHz")
+    print(f"{'style':8} {'length':9} {'target':10} {'time':>12} {'Gterms/s':>9} {'speed-up':>9}")
+    for (style, length, target), (time, unit, terms) in times.items():
+        reference = times[(style, length, "reference")][0]
+        print(f"{style:8} {length:9} {target:10} {time:10.1f}{unit:>2} {terms / 1e9:9.3f} "
+              f"{reference / time:8.1f}x")
+
+
+if __name__ == "__main__":
+    main()

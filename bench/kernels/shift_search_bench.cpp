@@ -1,0 +1,85 @@
+// One best shift search per score style and track length, for the plain kernel and for
+// every vectorised target this processor runs, on one thread. "terms" counts the
+// position-shift pairs the style sums over (the overlap, or the union for style 1).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/shift_search.h"
+#include "compare/similarity.h"
+#include "compare/track_stats.h"
+
+namespace {
+
+// A smooth profile with noise; the second sequence is a noisy copy shifted by a tenth
+// of the length.
+Track profile(int length, int offset, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    Track t{};
+    t.active = 1;
+    t.trk_len = static_cast<uint16_t>(length);
+    for (int k = 0; k < length; ++k) {
+        const float x = static_cast<float>(k + offset) / static_cast<float>(length);
+        t.trk[k] = 3.0f * std::exp(-20.0f * (x - 0.5f) * (x - 0.5f)) + std::sin(9.0f * x) + noise(rng);
+    }
+    refreshTrackStats(t);
+    return t;
+}
+
+struct Pair {
+    Sequence sequences[2];
+    Track tracks[2];
+    double terms;
+};
+
+Pair make_pair(int length, int style) {
+    Pair p{};
+    for (int x = 0; x < 2; ++x) {
+        p.sequences[x].ntracks = 1;
+        p.sequences[x].index = x;
+    }
+    p.tracks[0] = profile(length, 0, 1);
+    p.tracks[1] = profile(length, length / 10, 2);
+    const float minCommon = 0.2f;
+    const int L = static_cast<int>(std::ceil(minCommon * static_cast<float>(length)));
+    for (int s = L - length; s <= length - L; ++s) {
+        const int overlap = endIoverlap(s, p.tracks[0], p.tracks[1]) - startIoverlap(s);
+        const int total = endItotal(s, p.tracks[0], p.tracks[1]) - startItotal(s);
+        p.terms += style == 1 ? total : (overlap > 0 ? overlap : 0);
+    }
+    return p;
+}
+
+void search(benchmark::State& state, ShiftSearchTarget target, int style, int length) {
+    const Pair p = make_pair(length, style);
+    set_shift_search_target(target);
+    ScoreEntry out{};
+    for (auto _ : state) {
+        bestScore(p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["terms"] = benchmark::Counter(p.terms, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["shift"] = out.shift;
+}
+
+const int registered = [] {
+    for (int style = 0; style <= 3; ++style) {
+        for (int length : {16, 200, 512, 1024}) {
+            for (ShiftSearchTarget target : runnable_shift_search_targets()) {
+                const std::string name = std::string("bestScore/style:") + std::to_string(style) +
+                                         "/len:" + std::to_string(length) + "/" +
+                                         shift_search_target_name(target);
+                benchmark::RegisterBenchmark(name.c_str(), search, target, style, length);
+            }
+        }
+    }
+    return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "compare/shift_kernels.h"
+#include "compare/shift_search.h"
+#include "compare/similarity.h"
+#include "track_fixtures.h"
+#include "wide_kernel_emulation.h"
+
+namespace {
+
+const float nan_value = std::numeric_limits<float>::quiet_NaN();
+const float inf_value = std::numeric_limits<float>::infinity();
+
+// The vectorised targets this processor runs.
+std::vector<ShiftSearchTarget> fast_targets() {
+    std::vector<ShiftSearchTarget> targets;
+    for (ShiftSearchTarget t : runnable_shift_search_targets())
+        if (t != ShiftSearchTarget::reference) targets.push_back(t);
+    return targets;
+}
+
+// Restores the default target when a test ends.
+struct TargetGuard {
+    ShiftSearchTarget saved = shift_search_target();
+    ~TargetGuard() { set_shift_search_target(saved); }
+};
+
+unsigned printed_seed() {
+    const unsigned seed = std::random_device{}();
+    std::printf("seed %u\n", seed);
+    return seed;
+}
+
+// Values of one of several kinds: small integers (so that scores tie), rounded
+// fractions, wide reals, or small integers with a sprinkle of NaN and infinities.
+std::vector<float> random_values(std::mt19937& rng, int length, int kind) {
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_real_distribution<float> real(-50.0f, 50.0f);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<float> v;
+    for (int k = 0; k < length; ++k) {
+        switch (kind) {
+            case 0: v.push_back(static_cast<float>(small(rng))); break;
+            case 1: v.push_back(static_cast<float>(small(rng)) * 0.25f); break;
+            case 2: v.push_back(real(rng)); break;
+            default: {
+                const int r = percent(rng);
+                v.push_back(r < 2 ? nan_value : r < 4 ? inf_value : r < 5 ? -inf_value : r < 7 ? 3e38f
+                                                                           : static_cast<float>(small(rng)));
+            }
+        }
+    }
+    return v;
+}
+
+int random_length(std::mt19937& rng) {
+    std::uniform_int_distribution<int> percent(0, 99);
+    const int r = percent(rng);
+    if (r < 10) return std::uniform_int_distribution<int>(0, 2)(rng);
+    if (r < 80) return std::uniform_int_distribution<int>(3, 80)(rng);
+    if (r < 95) return std::uniform_int_distribution<int>(81, 400)(rng);
+    return std::uniform_int_distribution<int>(1000, 1024)(rng);
+}
+
+TEST(ShiftKernels, EveryTrackScoreMatchesThePlainMeasure) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::vector<float> out(2 * FARTHEST_DISTINCT_SHIFT + 1 + TRACK_SCORES_SLACK);
+    std::vector<std::pair<const char*, TrackScoresKernel>> kernels = {
+        {"wide emulated", track_scores_wide_emulated}};
+    for (ShiftSearchTarget target : fast_targets())
+        kernels.push_back({shift_search_target_name(target), track_scores_kernel(target)});
+    for (const auto& [name, kernel] : kernels) {
+        for (int round = 0; round < 300; ++round) {
+            const int lenA = random_length(rng), lenB = random_length(rng);
+            const int k = kind(rng);
+            Track A = track_of(random_values(rng, lenA, k));
+            const Track B = track_of(random_values(rng, lenB, k));
+            if (round % 7 == 0) A.deviation = 0.0f;  // below the floor of style 3
+            // Every shift at which the two can meet, plus some beyond, within +-1025.
+            const int first = -std::min(lenA + 40, FARTHEST_DISTINCT_SHIFT);
+            const int last = std::min(lenB + 40, FARTHEST_DISTINCT_SHIFT);
+            for (int style = 0; style <= 3; ++style) {
+                for (int norm = 0; norm <= 3; ++norm) {
+                    kernel(A, B, first, last - first + 1, norm, style, out.data());
+                    for (int s = first; s <= last; ++s) {
+                        const float expected = calcTrkScore(A, B, s, norm, style);
+                        ASSERT_TRUE(same_bits(out[s - first], expected))
+                            << name << " seed " << seed << " lenA " << lenA
+                            << " lenB " << lenB << " s " << s << " style " << style << " norm " << norm
+                            << ": " << out[s - first] << " vs " << expected;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
+    TargetGuard guard;
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kind(0, 3), track_count(1, 3), percent(0, 99);
+    const std::vector<float> least_overlaps = {0.2f, 0.0f, 0.5f, 1.0f, 1.5f, -0.3f, -1e30f,
+                                               1e30f, nan_value, inf_value, -inf_value};
+    const std::vector<ShiftSearchTarget> targets = fast_targets();
+    ASSERT_FALSE(targets.empty());
+    for (int round = 0; round < 120; ++round) {
+        const int N = track_count(rng);
+        SequencePools p(N);
+        const int k = kind(rng);
+        for (int x = 0; x < 3; ++x) {
+            std::vector<Track> ts;
+            for (int t = 0; t < N; ++t) {
+                ts.push_back(track_of(random_values(rng, random_length(rng), k)));
+                if (percent(rng) < 10) ts.back().active = 0;
+            }
+            p.add(ts);
+        }
+        const float minCommon = least_overlaps[round % least_overlaps.size()];
+        for (int style = -1; style <= 3; ++style) {
+            const int norm = percent(rng) % 5;
+            const int mirroring = percent(rng) < 50;
+            for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 2}}) {
+                ScoreEntry expected{};
+                bestScore_reference(p.sequences.data(), p.tracks.data(), p.mirror.data(), &expected, a, b,
+                                    minCommon, mirroring, norm, style);
+                for (ShiftSearchTarget target : targets) {
+                    set_shift_search_target(target);
+                    ASSERT_EQ(shift_search_target(), target);
+                    ScoreEntry got{1.0f, 99, 7};
+                    bestScore(p.sequences.data(), p.tracks.data(), mirroring ? p.mirror.data() : nullptr,
+                              &got, a, b, minCommon, mirroring, norm, style);
+                    const auto where = [&] {
+                        return std::string(shift_search_target_name(target)) + " seed " + std::to_string(seed) +
+                               " round " + std::to_string(round) + " style " + std::to_string(style);
+                    };
+                    ASSERT_TRUE(same_bits(got.score, expected.score)) << where();
+                    ASSERT_EQ(got.shift, expected.shift) << where();
+                    ASSERT_EQ(got.mirrored, expected.mirrored) << where();
+                }
+            }
+        }
+    }
+}
+
+TEST(ShiftKernels, TheDispatcherPicksOnlyWhatTheProcessorRuns) {
+    TargetGuard guard;
+    const std::vector<ShiftSearchTarget> runnable = runnable_shift_search_targets();
+    ASSERT_EQ(runnable.front(), ShiftSearchTarget::reference);
+    EXPECT_EQ(std::count(runnable.begin(), runnable.end(), ShiftSearchTarget::portable), 1);
+    const bool has_avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    EXPECT_EQ(std::count(runnable.begin(), runnable.end(), ShiftSearchTarget::avx512), has_avx512 ? 1 : 0);
+    EXPECT_EQ(std::count(runnable.begin(), runnable.end(), ShiftSearchTarget::avx2),
+              __builtin_cpu_supports("avx2") ? 1 : 0);
+#if !(defined(ALIGNCLUSTER_REFERENCE) && ALIGNCLUSTER_REFERENCE)
+    EXPECT_EQ(guard.saved, runnable.back());  // the widest by default
+#endif
+    if (!has_avx512) {
+        set_shift_search_target(ShiftSearchTarget::portable);
+        set_shift_search_target(ShiftSearchTarget::avx512);  // ignored
+        EXPECT_EQ(shift_search_target(), ShiftSearchTarget::portable);
+    }
+}
+
+}  // namespace
