@@ -182,6 +182,9 @@ class Options(unittest.TestCase):
             ["--colour", fixture("four.json")],
             [fixture("four.json"), fixture("single.json")],
             [os.path.join(DATA, "no-such-file.json")],
+            [DATA],
+            ["-o", "/dev/full", fixture("four.json")],
+            ["-o", os.path.join(DATA, "no-such-folder", "plot.svg"), fixture("four.json")],
         ]
         for args in cases:
             status, out, err = run(args)
