@@ -23,12 +23,16 @@ struct FeedResult {
     bool done = false;      // JSON_parser_done after the last byte (when none was rejected)
 };
 
+// JSON_parser_char, or json_parser_step: the machine without the inline path.
+using ByteFunction = int (*)(JsonParser*, int);
+
 // Feeds bytes up to the first zero byte, which ends the input as the program run does.
-inline FeedResult feed(const JsonConfig& config, const std::string& input) {
+inline FeedResult feed(const JsonConfig& config, const std::string& input,
+                       ByteFunction feed_byte = JSON_parser_char) {
     JsonParser* parser = new_JSON_parser(&config);
     FeedResult result;
     for (size_t offset = 0; offset < input.size() && input[offset] != '\0'; ++offset) {
-        if (!JSON_parser_char(parser, static_cast<unsigned char>(input[offset]))) {
+        if (!feed_byte(parser, static_cast<unsigned char>(input[offset]))) {
             result.rejected_at = static_cast<long>(offset);
             break;
         }

@@ -13,36 +13,25 @@
 
 namespace {
 
-using ByteFunction = int (*)(JsonParser*, int);
-
 struct Trace {
     EventRecord record;
-    long rejected_at = -1;
-    bool done = false;
+    FeedResult result;
 };
 
 Trace trace(const std::string& input, ByteFunction feed_byte, size_t max_text_bytes) {
-    Trace result;
-    JsonConfig config = run_config(record_event, &result.record);
+    Trace trace;
+    JsonConfig config = run_config(record_event, &trace.record);
     config.max_text_bytes = max_text_bytes;
-    JsonParser* parser = new_JSON_parser(&config);
-    for (size_t offset = 0; offset < input.size() && input[offset] != '\0'; ++offset) {
-        if (!feed_byte(parser, static_cast<unsigned char>(input[offset]))) {
-            result.rejected_at = static_cast<long>(offset);
-            break;
-        }
-    }
-    if (result.rejected_at < 0) result.done = JSON_parser_done(parser) != 0;
-    delete_JSON_parser(parser);
-    return result;
+    trace.result = feed(config, input, feed_byte);
+    return trace;
 }
 
 void expect_same(const std::string& input, size_t max_text_bytes, const std::string& label) {
     const Trace inline_path = trace(input, JSON_parser_char, max_text_bytes);
     const Trace machine_only = trace(input, json_parser_step, max_text_bytes);
     EXPECT_EQ(inline_path.record.events, machine_only.record.events) << label;
-    EXPECT_EQ(inline_path.rejected_at, machine_only.rejected_at) << label;
-    EXPECT_EQ(inline_path.done, machine_only.done) << label;
+    EXPECT_EQ(inline_path.result.rejected_at, machine_only.result.rejected_at) << label;
+    EXPECT_EQ(inline_path.result.done, machine_only.result.done) << label;
 }
 
 TEST(JsonShortPath, AgreesWithTheMachineOnTheConformanceFiles) {
