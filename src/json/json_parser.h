@@ -61,9 +61,13 @@ struct JsonConfig {
 struct JsonParser;
 
 // Defaults: no callback, no context, depth 127, no comments, floats converted by the
-// parser, and 256 bytes of text kept.
+// parser (handle_floats_manually 0; floats still arrive as text), and 256 bytes of text
+// kept.
 void init_JSON_config(JsonConfig* config);
+// Never null: a parser that cannot be allocated ends the process with an "Error
+// allocating" message. A depth below 1 counts as 1 (no array or object can open).
 JsonParser* new_JSON_parser(const JsonConfig* config);
+
 // The part of a parser that JSON_parser_char below reads and writes: whether the parser
 // is inside a run of plain bytes (a number's digits, a string's ordinary text), and the
 // text they are appended to. Such bytes are most of a document; taking them inline in
@@ -95,6 +99,7 @@ inline int JSON_parser_char(JsonParser* parser, int byte) {
     }
     return json_parser_step(parser, byte);
 }
+
 // Non-zero when the bytes fed so far form one complete document.
 int JSON_parser_done(JsonParser* parser);
 void delete_JSON_parser(JsonParser* parser);
