@@ -45,14 +45,18 @@ done
 status=0
 targets=(fuzz_parse fuzz_run)
 for i in "${!pids[@]}"; do
+  log=$build/${targets[$i]}.log
   if wait "${pids[$i]}"; then
     echo "${targets[$i]}: no finding" >&2
+  elif grep -q 'Test unit written to' "$log"; then
+    echo "${targets[$i]}: FINDING, see $log and fuzz/artifacts/" >&2
+    grep -E -A 30 '==ERROR|runtime error|deadly signal|out-of-memory|timeout' "$log" | head -n 60 >&2
+    status=1
   else
-    echo "${targets[$i]}: FINDING, see $build/${targets[$i]}.log and fuzz/artifacts/" >&2
-    tail -n 40 "$build/${targets[$i]}.log" >&2
+    echo "${targets[$i]}: stopped early, see $log" >&2
     status=1
   fi
-  grep -E '^#[0-9]+.*(DONE|cov:)' "$build/${targets[$i]}.log" | tail -n 1 >&2 || true
-  grep -E 'stat::number_of_executed_units' "$build/${targets[$i]}.log" >&2 || true
+  grep -E '^#[0-9]+.*cov:' "$log" | tail -n 1 >&2 || true
+  grep -E 'stat::number_of_executed_units' "$log" >&2 || true
 done
 exit $status
