@@ -36,6 +36,8 @@ struct AllocationCase {
     std::string expected_err;
 };
 
+void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<AllocationCase> allocation_cases() {
     const int n_matrix = 20000;
     const uint64_t matrix_bytes =

@@ -22,6 +22,8 @@ struct BodyCase {
     uint64_t body_bytes;
 };
 
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
 const BodyCase BODY_CASES[] = {
     {"WhiteSpace", "{", " \n\t\r", "}", GIGABYTE},
     {"NestedEmptyArrays", "{\"a\":[", "[[[[[]]]]],", "[]]}", GIGABYTE},
