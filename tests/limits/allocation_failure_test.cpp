@@ -3,6 +3,7 @@
 // result document: never a crash, never an out-of-memory kill.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "cluster/score_matrix.h"
@@ -79,5 +80,25 @@ INSTANTIATE_TEST_SUITE_P(Limits, AllocationFailure, testing::ValuesIn(allocation
                          [](const testing::TestParamInfo<AllocationCase>& param_info) {
                              return param_info.param.name;
                          });
+
+// A number's text is the one thing read whole (its conversion needs all of it): a
+// number of a gigabyte under a limit of 512 MiB ends with the parser's own message, at
+// a request of hundreds of megabytes, not with a crash.
+TEST(NumberText, BeyondTheAddressSpaceLimitEndsWithTheParsersMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#endif
+    LimitedOptions options;
+    options.address_space_bytes = 512 * MEBIBYTE;
+    options.env = {{"OMP_NUM_THREADS", "2"}};
+    const LimitedResult result =
+        run_limited(StreamedInput{"{\"cuts\":1", "0000000000000000", (uint64_t{1} << 30) / 16, "}"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    std::smatch bytes;
+    ASSERT_TRUE(std::regex_match(result.err, bytes, std::regex("Error allocating ([0-9]+) bytes for JSON text!\n")))
+        << result.err;
+    EXPECT_GT(std::stoull(bytes[1].str()), uint64_t{128} << 20);
+}
 
 }  // namespace
