@@ -106,6 +106,9 @@ void allocate_largest_matrix_within_a_gigabyte() {
 }
 
 TEST(ScoreMatrixLayout, FailedAllocationReportsTheBytesRequested) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer cannot run within a limit on the address space";
+#endif
     // 2147450880 cells of 7 bytes.
     EXPECT_EXIT(allocate_largest_matrix_within_a_gigabyte(), testing::ExitedWithCode(1), "^Error allocating 15032156160 bytes for scores memory!\n$");
 }
