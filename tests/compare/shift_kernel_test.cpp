@@ -152,6 +152,35 @@ TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
     }
 }
 
+// Threads share nothing but the pools: every thread's scratch is its own, so searches
+// running at once give what they give one by one.
+TEST(ShiftKernels, ConcurrentSearchesMatchSerialOnes) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    SequencePools p(2);
+    const int n = 24;
+    for (int x = 0; x < n; ++x) {
+        std::vector<Track> ts;
+        for (int t = 0; t < 2; ++t) ts.push_back(track_of(random_values(rng, random_length(rng), x % 4)));
+        p.add(ts);
+    }
+    std::vector<ScoreEntry> serial(n * n), parallel(n * n);
+    for (int i = 0; i < n * n; ++i) {
+        bestScore_reference(p.sequences.data(), p.tracks.data(), p.mirror.data(), &serial[i], i / n, i % n,
+                            0.2f, 1, 3, i % 4);
+    }
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = 0; i < n * n; ++i) {
+        bestScore(p.sequences.data(), p.tracks.data(), p.mirror.data(), &parallel[i], i / n, i % n, 0.2f, 1,
+                  3, i % 4);
+    }
+    for (int i = 0; i < n * n; ++i) {
+        ASSERT_TRUE(same_bits(parallel[i].score, serial[i].score)) << "seed " << seed << " pair " << i;
+        ASSERT_EQ(parallel[i].shift, serial[i].shift) << "seed " << seed << " pair " << i;
+        ASSERT_EQ(parallel[i].mirrored, serial[i].mirrored) << "seed " << seed << " pair " << i;
+    }
+}
+
 TEST(ShiftKernels, TheDispatcherPicksOnlyWhatTheProcessorRuns) {
     TargetGuard guard;
     const std::vector<ShiftSearchTarget> runnable = runnable_shift_search_targets();
