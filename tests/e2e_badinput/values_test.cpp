@@ -189,6 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error: sequencecount (3) exceeds the count (2) that sized the track memory\n", {"2"}),
         refused("a reader error comes before a later syntax error", "{\"sequencecount\":70000 x",
                 "Error: sequencecount (70000) exceeds MAX_SEQUENCES (65535)\n"),
+        refused("two sequences of no tracks cannot be compared",
+                "{\"sequencecount\":2,\"trackcount\":0,\"l\":[{},{}]}",
+                "Error: Need a trackcount of at least 1 to compare sequences!\n"),
+        refused("two sequences and no trackcount at all", "{\"sequencecount\":2,\"l\":[{},{}]}",
+                "Error: Need a trackcount of at least 1 to compare sequences!\n"),
+        BadInputCase{"one sequence of no tracks needs no comparison", "{\"sequencecount\":1,\"l\":[{}]}",
+                     settings_json() + ",\"sequencelist\":[{\"identifier\":\"\",\"tracks\":[],\"order\":-1,"
+                     "\"ss1\":-1,\"ss2\":-1,\"cutstart\":0,\"cutend\":0,\"treesize\":1,\"distance\":0.000000,"
+                     "\"mirrored\":0,\"shift\":0,\"alignmentshift\":0}]}",
+                     no_cluster_log(1, -1, 0), 0},
         BadInputCase{"null lines written before a reader error stay", "{\"a\":null,\"l\":[{}]}", "null\n",
                      "Error: sequence object before \"sequencecount\"\n", 1}));
 
