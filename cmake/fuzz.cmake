@@ -22,7 +22,7 @@ if(ALIGNCLUSTER_FUZZ)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/src/compare/shift_kernel_avx512.cpp
     PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512dq;-mavx512vl")
 
-  foreach(target fuzz_parse fuzz_run)
+  foreach(target fuzz_parse fuzz_run fuzz_shift_search)
     add_executable(${target} ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp
                              ${PROJECT_SOURCE_DIR}/fuzz/harness.cpp)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)

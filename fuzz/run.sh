@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets and runs each for SECONDS seconds, side by side:
+# Builds the libFuzzer targets and runs each for SECONDS seconds, side by side
+# (fuzz_parse: parser and reader; fuzz_run: whole runs; fuzz_shift_search: the
+# vectorised best shift search against the plain one):
 #   fuzz/run.sh SECONDS
 # Corpora grow in fuzz/corpus-<target>/ (seeded from fuzz/seeds, the tests and the
-# JSON conformance files), findings land in fuzz/artifacts/. Exit status 1 when a target
+# JSON conformance files; the shift search starts from nothing), findings land in
+# fuzz/artifacts/. Exit status 1 when a target
 # found a crash, a leak, undefined behaviour or a timeout.
 set -euo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS}
@@ -13,7 +16,7 @@ build=${ALIGNCLUSTER_FUZZ_BUILD:-$root/build-fuzz}
 ALIGNCLUSTER_EXTRA_PACKAGES="clang libclang-rt-14-dev libomp-14-dev" scripts/setup.sh
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DALIGNCLUSTER_FUZZ=ON -DALIGNCLUSTER_TESTS=OFF >/dev/null
-if ! cmake --build "$build" --target fuzz_parse fuzz_run -j "$(nproc)" >"$build/build.log" 2>&1; then
+if ! cmake --build "$build" --target fuzz_parse fuzz_run fuzz_shift_search -j "$(nproc)" >"$build/build.log" 2>&1; then
   cat "$build/build.log" >&2
   exit 1
 fi
@@ -30,10 +33,12 @@ seed_corpus() {
   done
 }
 
+targets=(fuzz_parse fuzz_run fuzz_shift_search)
 pids=()
-for target in fuzz_parse fuzz_run; do
+for target in "${targets[@]}"; do
   corpus=fuzz/corpus-${target#fuzz_}
-  seed_corpus "$corpus"
+  mkdir -p "$corpus"
+  [[ $target == fuzz_shift_search ]] || seed_corpus "$corpus"
   # -close_fd_mask=2: the tool's own messages would drown the fuzzer's; its reports
   # still come through.
   "$build/$target" "$corpus" -max_total_time="$seconds" -timeout=20 -max_len=8192 \
@@ -43,7 +48,6 @@ for target in fuzz_parse fuzz_run; do
 done
 
 status=0
-targets=(fuzz_parse fuzz_run)
 for i in "${!pids[@]}"; do
   log=$build/${targets[$i]}.log
   if wait "${pids[$i]}"; then

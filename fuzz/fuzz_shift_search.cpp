@@ -1,0 +1,118 @@
+// The vectorised best shift search against the plain one that defines the bits, on
+// tracks built from arbitrary bytes: any float bit pattern (NaN, infinities,
+// subnormals), lengths up to 1024, inactive tracks, every style, normalisation and
+// least overlap. Every target this processor runs must give the plain search's score
+// bits (any NaN counts as the same), shift and mirrored flag.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "compare/shift_search.h"
+#include "compare/track_stats.h"
+#include "core/records.h"
+#include "merge/mirroring.h"
+
+namespace {
+
+// Reads the fuzzer's bytes front to back; past the end every read gives 0.
+struct ByteReader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+    float raw_float() {
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits = bits << 8 | byte();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+};
+
+constexpr float LEAST_OVERLAPS[] = {0.2f, 0.0f, 0.5f, 1.0f, 1.5f, -0.3f, -2.0f, -1e30f, 1e30f,
+                                    __builtin_nanf(""), __builtin_inff(), -__builtin_inff()};
+constexpr int OVERLAP_CHOICES = sizeof LEAST_OVERLAPS / sizeof LEAST_OVERLAPS[0];
+
+// Mostly short tracks, some near the capacity.
+int track_length(ByteReader& in) {
+    const uint8_t b = in.byte();
+    if (b < 200) return b % 48;
+    return 1024 - (b - 200) * 8;
+}
+
+// Small integers and quarters make scores tie; a marker byte brings any bit pattern.
+float track_value(ByteReader& in) {
+    const uint8_t b = in.byte();
+    if (b >= 0xF0) return in.raw_float();
+    if (b >= 0x80) return static_cast<float>(static_cast<int>(b % 13) - 6) * 0.25f;
+    return static_cast<float>(static_cast<int>(b % 7) - 3);
+}
+
+bool same_bits(float x, float y) {
+    uint32_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    return (x != x && y != y) || bx == by;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ByteReader in{data, size};
+    const uint8_t settings = in.byte();
+    const int tracks_per_sequence = settings % 3 + 1;
+    const int usemirroring = (settings >> 2) & 1;
+    const int scoreType = (settings >> 3) % 6 - 1;  // -1 ... 4, beyond the styles on both sides
+    const int normType = in.byte() % 5;
+    const uint8_t overlap = in.byte();
+    const float minCommon = overlap < OVERLAP_CHOICES ? LEAST_OVERLAPS[overlap]
+                            : overlap < 128            ? in.raw_float()
+                                                       : 0.2f;
+
+    constexpr int SEQUENCES = 2;
+    std::vector<Sequence> sequences(SEQUENCES);
+    std::vector<Track> tracks(SEQUENCES * tracks_per_sequence);
+    std::vector<Track> mirror(tracks.size());
+    for (int x = 0; x < SEQUENCES; ++x) {
+        Sequence& s = sequences[x];
+        s.index = x;
+        s.ntracks = tracks_per_sequence;
+        s.ss1 = s.ss2 = s.order = -1;
+        s.treesize = 1;
+        for (int t = 0; t < tracks_per_sequence; ++t) {
+            Track& track = tracks[x * tracks_per_sequence + t];
+            const uint8_t head = in.byte();
+            track.active = head < 230 ? 1 : 0;
+            track.trk_len = static_cast<uint16_t>(track_length(in));
+            for (int i = 0; i < track.trk_len; ++i) {
+                track.trk[i] = track_value(in);
+                track.weight[i] = 1.0f;
+            }
+            track.weight_len = track.trk_len;
+            refreshTrackStats(track);
+            mirrorTrack(mirror[x * tracks_per_sequence + t], track);
+        }
+    }
+
+    const ShiftSearchTarget saved = shift_search_target();
+    for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}}) {
+        ScoreEntry expected{};
+        bestScore_reference(sequences.data(), tracks.data(), mirror.data(), &expected, a, b, minCommon,
+                            usemirroring, normType, scoreType);
+        for (ShiftSearchTarget target : runnable_shift_search_targets()) {
+            if (target == ShiftSearchTarget::reference) continue;
+            set_shift_search_target(target);
+            ScoreEntry got{1.0f, 99, 7};
+            bestScore(sequences.data(), tracks.data(), mirror.data(), &got, a, b, minCommon, usemirroring,
+                      normType, scoreType);
+            if (!same_bits(got.score, expected.score) || got.shift != expected.shift ||
+                got.mirrored != expected.mirrored) {
+                __builtin_trap();
+            }
+        }
+    }
+    set_shift_search_target(saved);
+    return 0;
+}
