@@ -1,6 +1,7 @@
 #include "cluster/pair_choice.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <bit>
 #include <cstring>
@@ -103,7 +104,16 @@ void play_run(int32_t n, uint32_t seed) {
     release_score_matrix(m);
 }
 
+// Few threads: the passes are tiny here, and a team of the machine's size would spend
+// the test waiting for its members on a busy machine.
+struct SmallTeam {
+    explicit SmallTeam(int threads) : saved(omp_get_max_threads()) { omp_set_num_threads(threads); }
+    ~SmallTeam() { omp_set_num_threads(saved); }
+    int saved;
+};
+
 TEST(RowBestCache, AgreesWithTheFullPassOnRandomRunsWithTies) {
+    const SmallTeam team(1);
     const uint32_t base = std::random_device{}();
     std::printf("row-best cache: base seed %u\n", base);
     for (uint32_t trial = 0; trial < 300; ++trial) {
@@ -114,7 +124,8 @@ TEST(RowBestCache, AgreesWithTheFullPassOnRandomRunsWithTies) {
     }
 }
 
-TEST(RowBestCache, AgreesOnFixedSeeds) {
+TEST(RowBestCache, AgreesOnFixedSeedsWithSeveralThreads) {
+    const SmallTeam team(3);
     for (uint32_t seed : {1u, 2u, 3u, 12345u, 99991u}) {
         for (int32_t n : {2, 3, 4, 5, 8, 31, 64}) {
             play_run(n, seed * 131 + static_cast<uint32_t>(n));

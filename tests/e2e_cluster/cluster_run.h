@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,8 +66,12 @@ inline std::string make_document(const std::vector<SequenceSpec>& sequences,
 }
 
 inline std::string mask_processing_time(const std::string& err) {
-    static const std::regex time_line("Processing time: [0-9]+\\.[0-9]{6} \\(ms\\)\n");
-    return std::regex_replace(err, time_line, "Processing time: X (ms)\n");
+    const std::string head = "Processing time: ", tail = " (ms)\n";
+    const size_t start = err.find(head);
+    if (start == std::string::npos) return err;
+    const size_t end = err.find(tail, start);
+    if (end == std::string::npos) return err;
+    return err.substr(0, start + head.size()) + "X" + err.substr(end);
 }
 
 // Standard error of a run with the progress lines of the all-pairs fill, which threads

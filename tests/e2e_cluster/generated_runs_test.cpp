@@ -75,8 +75,8 @@ TEST(GeneratedRuns, SameOutputForEveryThreadCount) {
         SCOPED_TRACE(k.name);
         const std::string input = generated_document(k.kind, 17);
         const ToolResult first = run_cluster(input, thread_counts()[0]);
-        if (!k.kind.zero_weights) ASSERT_EQ(first.status, 0) << first.err;
-        if (first.status == 0) ASSERT_TRUE(is_valid_json(first.out));
+        if (!k.kind.zero_weights) { ASSERT_EQ(first.status, 0) << first.err; }
+        if (first.status == 0) { ASSERT_TRUE(is_valid_json(first.out)); }
         for (size_t t = 1; t < thread_counts().size(); ++t) {
             SCOPED_TRACE(testing::Message() << thread_counts()[t] << " threads");
             expect_same_run(first, run_cluster(input, thread_counts()[t]));
@@ -94,8 +94,8 @@ TEST(GeneratedRuns, SameOutputAsTheReferenceBuild) {
         const ToolResult fast = run_cluster(input);
         // NaN in merged tracks may leave nothing to choose before the root: then both
         // builds end with the same error.
-        if (!k.kind.zero_weights) ASSERT_EQ(fast.status, 0) << fast.err;
-        if (fast.status == 0) ASSERT_TRUE(is_valid_json(fast.out));
+        if (!k.kind.zero_weights) { ASSERT_EQ(fast.status, 0) << fast.err; }
+        if (fast.status == 0) { ASSERT_TRUE(is_valid_json(fast.out)); }
         expect_same_run(fast, run_cluster(input, 0, ALIGNCLUSTER_REFERENCE_BINARY));
     }
 }
