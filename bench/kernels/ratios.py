@@ -2,7 +2,8 @@
 """Runs the kernel benchmarks and prints, per style and length, each target's time
 and its speed-up over the plain kernel, with terms per second.
 
-Usage: bench/kernels/ratios.py BUILD_DIR [extra benchmark arguments]"""
+Usage: bench/kernels/ratios.py BUILD_DIR [extra benchmark arguments], for example
+  bench/kernels/ratios.py build --benchmark_repetitions=5"""
 import json
 import subprocess
 import sys
@@ -14,8 +15,12 @@ def main():
                          check=True, capture_output=True, text=True)
     report = json.loads(run.stdout)
     times = {}
+    # With --benchmark_repetitions the medians stand for the runs.
+    medians = any(e.get("aggregate_name") == "median" for e in report["benchmarks"])
     for entry in report["benchmarks"]:
-        _, style, length, target = entry["name"].split("/")
+        if medians and entry.get("aggregate_name") != "median":
+            continue
+        _, style, length, target = entry["run_name"].split("/")
         times[(style, length, target)] = (entry["real_time"], entry["time_unit"], entry["terms"])
     context = report["context"]
     print(f"{context.get('num_cpus')} cpus at {context.get('mhz_per_cpu')} MHz")
