@@ -1,5 +1,9 @@
 #include "cluster/score_matrix.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 #include "compare/shift_search.h"
@@ -9,6 +13,15 @@ int32_t score_matrix_rows(int32_t n) { return n > 0 ? n / 2 + 1 : 0; }
 
 int64_t score_matrix_cells(int32_t n) { return int64_t{score_matrix_rows(n)} * (n > 0 ? n : 0); }
 
+void advise_huge_pages(void* memory, int64_t bytes) {
+    // The line update and the row-best refresh touch one cell per row, n cells apart:
+    // with 4 KB pages nearly every touch misses the TLB. A hint; failure changes nothing.
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(memory) + static_cast<uintptr_t>(bytes);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 ScoreMatrix allocate_score_matrix(int32_t n) {
     ScoreMatrix matrix;
     matrix.n = n;
@@ -16,6 +29,7 @@ ScoreMatrix allocate_score_matrix(int32_t n) {
     // Scores first (4-byte aligned), then the shifts (2-byte), then the flags.
     char* block = static_cast<char*>(allocate_zeroed_or_die(
         request_bytes(matrix.cells, SCORE_MATRIX_CELL_BYTES), "scores memory"));
+    advise_huge_pages(block, matrix.cells * SCORE_MATRIX_CELL_BYTES);
     matrix.block = block;
     matrix.score = reinterpret_cast<float*>(block);
     matrix.shift = reinterpret_cast<int16_t*>(block + matrix.cells * sizeof(float));

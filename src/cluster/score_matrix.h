@@ -37,6 +37,9 @@ int64_t score_matrix_cells(int32_t n);
 ScoreMatrix allocate_score_matrix(int32_t n);
 void release_score_matrix(ScoreMatrix& matrix);
 
+// Asks for huge pages on a large block that is touched far apart.
+void advise_huge_pages(void* memory, int64_t bytes);
+
 inline int64_t cell_index(int32_t n, int32_t row, int32_t col) {
     return int64_t{row} * n + col;
 }

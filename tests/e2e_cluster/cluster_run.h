@@ -51,12 +51,14 @@ inline std::string make_document(const std::vector<SequenceSpec>& sequences,
             doc += "{\"name\":\"t" + std::to_string(t) + "\",\"active\":" +
                    std::to_string(track.active) + ",\"trk\":[";
             for (size_t i = 0; i < track.values.size(); ++i) {
-                doc += (i > 0 ? "," : "") + number_text(track.values[i]);
+                if (i > 0) doc += ',';
+                doc += number_text(track.values[i]);
             }
             doc += "],\"weight\":[";
             for (size_t i = 0; i < track.values.size(); ++i) {
                 const double w = track.weights.empty() ? 1.0 : track.weights[i];
-                doc += (i > 0 ? "," : "") + number_text(w);
+                if (i > 0) doc += ',';
+                doc += number_text(w);
             }
             doc += "]}";
         }
