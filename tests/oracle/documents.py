@@ -33,7 +33,10 @@ MIN_COMMON = ([None] * 4 + ["0", "0.5", "1", "-0.5", "0.2", "0.8", "0.25"] * 2 +
 EXOTIC_VALUES = ["1e39", "-1e39", "3.4028235e38", "-3.4e38", "1e-45", "-1e-46", "-0.0",
                  "0.0078125", "1e30", "99999999999999999999", "-1e-7", "16777217",
                  "0.1", "1.00000006", "2.5e-3", "123456789", "1E1", "25e-1", "-0",
-                 "0.0e5", "1.5E+2", "9223372036854775808"]
+                 "0.0e5", "1.5E+2", "9223372036854775808",
+                 # decimal and integer text whose nearest double is a midpoint of floats
+                 "1073741888.0000000000001", "1.073741888000000000001e9",
+                 "1152921573326323713", "-1152921573326323713"]
 NAMES = ["", "signal", "a\"quote", "back\\slash", "tab\tnew\nline", "caf\u00e9",
          "\u65e5\u672c\u8a9e", "emoji \U0001F600", "ctl\u0001\u001f", "zero\u0000after",
          "x" * 70, "\u00e9" * 40, "ab" + "\u20ac" * 30]
@@ -67,14 +70,15 @@ def string_literal(rng, text):
 
 
 class Generator:
-    def __init__(self, seed):
+    def __init__(self, seed, kind="mixed"):
         self.rng = random.Random(seed)
         rng = self.rng
         # one of: long tracks (truncation), many short sequences, few patterns (ties)
         r = rng.random()
-        self.long = r < 0.03
-        self.many = 0.03 <= r < 0.06
-        self.ties = 0.06 <= r < 0.16
+        self.long = r < 0.03 or kind == "long"
+        self.many = 0.03 <= r < 0.06 or kind == "many"
+        self.ties = 0.06 <= r < 0.16 or (kind == "many" and r < 0.5)
+        self.big = kind == "many"
         self.integers_only = rng.random() < 0.3
         self.round_to = rng.choice([0, 1, 1, 2, 3])
         self.exotic = rng.random() < 0.08
@@ -147,7 +151,8 @@ class Generator:
         if self.long:
             n = rng.randint(2, 3)
         elif self.many:
-            n = rng.choice([rng.randint(13, 40), rng.randint(13, 80)])
+            n = rng.randint(80, 300) if self.big else rng.choice(
+                [rng.randint(13, 40), rng.randint(13, 80)])
         else:
             n = rng.choice([rng.randint(2, 12), rng.randint(2, 6), rng.randint(3, 8),
                             rng.randint(0, 3)])
@@ -294,13 +299,17 @@ def document(seed):
     return Generator(seed).document()
 
 
-def case(seed):
-    """(document, command-line arguments) for one seed."""
-    generator = Generator(seed)
+def case(seed, kind="mixed"):
+    """(document, command-line arguments) for one seed; kind "long" gives only documents
+    of long tracks, "many" only documents of 80 to 300 short sequences."""
+    generator = Generator(seed, kind)
     data = generator.document()
     return data, generator.args
 
 
 if __name__ == "__main__":
     import sys
-    sys.stdout.buffer.write(document(int(sys.argv[1])))
+    data, args = case(int(sys.argv[1]), sys.argv[2] if len(sys.argv) > 2 else "mixed")
+    if args:
+        sys.stderr.write("arguments: %r\n" % args)
+    sys.stdout.buffer.write(data)

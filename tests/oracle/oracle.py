@@ -7,8 +7,8 @@ lines, which the threads print in any order.
   oracle.py --binary build/aligncluster --count 200 --seed 7 [--jobs 4] [--save DIR]
   oracle.py --binary build/aligncluster --files tests/oracle/findings/*.json
 
-Document k of a run is documents.document(seed * 1000003 + k); a failure prints that
-document seed, so `python3 documents.py SEED` rebuilds the document.
+Document k of a run is documents.case(seed * 1000003 + k, kind); a failure prints that
+document seed, so `python3 documents.py SEED [KIND]` rebuilds the document.
 """
 
 import argparse
@@ -73,8 +73,8 @@ def compare(binary, data, args, threads):
 
 
 def check_seed(job):
-    binary, doc_seed, save = job
-    data, args = documents.case(doc_seed)
+    binary, doc_seed, save, kind = job
+    data, args = documents.case(doc_seed, kind)
     threads = (1, 2, 3, 4, 8)[doc_seed % 5]
     problem = compare(binary, data, args, threads)
     if problem and args:
@@ -101,6 +101,8 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--save", default=None, help="folder for the documents that fail")
+    parser.add_argument("--kind", default="mixed", choices=["mixed", "long", "many"],
+                        help="long: only long tracks; many: only 80 to 300 sequences")
     parser.add_argument("--files", nargs="*", default=None, help="check these documents")
     args = parser.parse_args()
 
@@ -109,8 +111,9 @@ def main():
         worker = check_file
     else:
         seed = args.seed if args.seed is not None else int(time.time())
-        print("oracle: seed %d, %d documents" % (seed, args.count), flush=True)
-        jobs = [(args.binary, seed * 1000003 + k, args.save) for k in range(args.count)]
+        print("oracle: seed %d, %d documents (%s)" % (seed, args.count, args.kind), flush=True)
+        jobs = [(args.binary, seed * 1000003 + k, args.save, args.kind)
+                for k in range(args.count)]
         worker = check_seed
 
     failures = 0
