@@ -71,6 +71,8 @@ void refresh_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& 
         return;
     }
     RowState state = state_of_entry(rowBest[r]);
+    const int32_t entry_col = rowBest[r].col;
+    bool entry_cell_written = false;
     int32_t slots[2];
     slots_of_row(r, n, slots[0], slots[1]);
     for (const int32_t x : slots) {
@@ -78,13 +80,18 @@ void refresh_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& 
             // A pair {x, y} with x > y lies in y's row, scanned above.
             if (x < 0 || x >= y) continue;
             const CellPosition cell = fold_pair(x, y, n);
+            entry_cell_written |= cell.col == entry_col;
             if (!absorb_cell(state, cell.col, matrix.score[cell_index(n, cell.row, cell.col)])) {
                 bestscore_select_kernel(r, n, matrix, rowBest);
                 return;
             }
         }
     }
-    rowBest[r] = row_best_of_cell(matrix, r, state.col);
+    // An entry whose cell kept its place and was not written still holds that cell's
+    // contents: reading it again would only cost a cache miss per array.
+    if (entry_cell_written || state.col != entry_col) {
+        rowBest[r] = row_best_of_cell(matrix, r, state.col);
+    }
 }
 
 }  // namespace
