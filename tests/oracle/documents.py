@@ -192,7 +192,7 @@ class Generator:
             members.append('"note":null')
         split = rng.randint(0, n) if rng.random() < 0.15 else n
         list_key = rng.choice(["sequencelist", "sequencelist", "profiles", "list"])
-        members.append('"%s":[%s]' % (list_key, ",".join(sequences[:split])))
+        members.append('"%s":%s' % (list_key, self.holder(sequences[:split])))
         if split < n:
             members.append('"more":[%s]' % ",".join(sequences[split:]))
         members.extend(after)
@@ -249,8 +249,8 @@ class Generator:
             members.append('"minY":%s,"maxY":%s' % (self.number(), self.number()))
         if rng.random() < 0.05:
             members.append('"nothing":null')
-        tracks = ",".join(self.track(values, weights) for values, weights in tracks)
-        members.insert(rng.randint(0, len(members)), '"tracks":[%s]' % tracks)
+        tracks = [self.track(values, weights) for values, weights in tracks]
+        members.insert(rng.randint(0, len(members)), '"tracks":%s' % self.holder(tracks))
         return "{" + ",".join(members) + "}"
 
     def text(self, capacity):
@@ -265,6 +265,23 @@ class Generator:
             return "a" * rng.randint(capacity - 4, capacity) + rng.choice(
                 ["\u00e9", "\u20ac", "\U0001F600"]) * 3
         return rng.choice(NAMES)
+
+    def holder(self, objects):
+        """A list of objects, or now and then an object whose members are those objects:
+        the reader goes by levels alone, so both hold sequences (or tracks) alike."""
+        if self.rng.random() < 0.02:
+            return "{%s}" % ",".join('"k%d":%s' % (k, o) for k, o in enumerate(objects))
+        return "[%s]" % ",".join(objects)
+
+    def sprinkled(self, values):
+        """The values with the odd null, true, false or string among them, which add no value
+        (each null writes a line "null")."""
+        if self.rng.random() > 0.03:
+            return values
+        values = list(values)
+        values.insert(self.rng.randint(0, len(values)),
+                      self.rng.choice(["null", "true", "false", '"7"']))
+        return values
 
     def track_data(self):
         length = self.track_length()
@@ -281,7 +298,7 @@ class Generator:
             members.append('"%s":[%s]' % (self.key("trk"), ",".join(values[:cut])))
             members.append('"trk":[%s]' % ",".join(values[cut:]))
         else:
-            members.append('"%s":[%s]' % (self.key("trk"), ",".join(values)))
+            members.append('"%s":[%s]' % (self.key("trk"), ",".join(self.sprinkled(values))))
         if weights or rng.random() < 0.5:
             members.append('"%s":[%s]' % (self.key("weight"), ",".join(weights)))
         if rng.random() < 0.12:
