@@ -75,7 +75,7 @@ def compare(binary, data, args, threads):
 def check_seed(job):
     binary, doc_seed, save, kind = job
     data, args = documents.case(doc_seed, kind)
-    threads = (1, 2, 3, 4, 8)[doc_seed % 5]
+    threads = (1, 2, 3, 4, 8, 16)[doc_seed % 6]
     problem = compare(binary, data, args, threads)
     if problem and args:
         problem = "arguments %r\n%s" % (args, problem)
