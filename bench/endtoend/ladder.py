@@ -25,7 +25,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-DEFAULT_RUNGS = ["100:200-200:1", "1000:200-200:1", "4000:200-200:1", "2000:16-1024:2:m",
+DEFAULT_RUNGS = ["100:200-200:1", "1000:200-200:1", "4000:200-200:1", "1000:16-1024:2:m",
                  "8000:16-64:4", "65535:16-16:1:m"]
 
 

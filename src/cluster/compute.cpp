@@ -32,9 +32,9 @@ void refresh_input_statistics(int32_t n) {
 }
 
 void build_mirror_pool(int32_t n) {
-    mirror_track_mem = static_cast<Track*>(allocate_zeroed_or_die(
-        request_bytes(int64_t{2} * n * trackcount, sizeof(Track)), "mirrored track memory"));
-    advise_huge_pages(mirror_track_mem, request_bytes(int64_t{2} * n * trackcount, sizeof(Track)));
+    const int64_t bytes = request_bytes(int64_t{2} * n * trackcount, sizeof(Track));
+    mirror_track_mem = static_cast<Track*>(allocate_zeroed_or_die(bytes, "mirrored track memory"));
+    advise_huge_pages(mirror_track_mem, bytes);
     const int64_t input_tracks = int64_t{n} * trackcount;
     for (int64_t p = 0; p < input_tracks; ++p) mirrorTrack(mirror_track_mem[p], track_mem[p]);
 }
