@@ -8,7 +8,12 @@
         runs BINARY on it and prints the wall time and the peak memory beside the
         size of the two record pools. BINARY is the reading and writing half of the
         tool (aligncluster_read_write); given the whole tool, the time of its
-        clustering run ("Processing time") is shown apart.
+        clustering run ("Processing time") is shown apart;
+    io_bench.py speed FILE LABEL=BINARY...
+        times each reading and writing binary on FILE (best of five runs, output to
+        /dev/null): the reading alone (--read-only) and the whole run, whose difference is
+        the writing; prints one row per binary, in MB/s of the input read and of the
+        output written.
 
 Measure from a fresh, small process: a child's peak memory also counts the memory of
 the process it was forked from, which is why generating and measuring are apart.
@@ -85,12 +90,41 @@ def measure(binary, path, sequences):
               % (floor_kib / 1024.0))
 
 
+def best_wall(argv, stdin_path, runs=5):
+    best = None
+    for _ in range(runs):
+        with open(stdin_path, "rb") as stdin:
+            start = time.perf_counter()
+            subprocess.run(argv, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+            wall = time.perf_counter() - start
+        best = wall if best is None else min(best, wall)
+    return best
+
+
+def speed(path, labelled_binaries):
+    in_bytes = os.path.getsize(path)
+    print("%-10s %9s %9s %9s %9s %9s" % ("binary", "read s", "read MB/s", "write s", "write MB/s",
+                                          "total s"))
+    for labelled in labelled_binaries:
+        label, binary = labelled.split("=", 1)
+        _, _, _, out_bytes, _ = run_measured([binary], path)
+        read_s = best_wall([binary, "--read-only"], path)
+        total_s = best_wall([binary], path)
+        write_s = max(total_s - read_s, 1e-9)
+        print("%-10s %9.3f %9.1f %9.3f %9.1f %9.3f" % (label, read_s, in_bytes / 1e6 / read_s, write_s,
+                                                    out_bytes / 1e6 / write_s, total_s))
+    print("(%.1f MB in, %.1f MB out; the read time includes starting the process)"
+          % (in_bytes / 1e6, out_bytes / 1e6))
+
+
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "generate":
         generate(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 1000,
                  int(sys.argv[4]) if len(sys.argv) > 4 else 1000)
     elif len(sys.argv) >= 4 and sys.argv[1] == "measure":
         measure(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 1000)
+    elif len(sys.argv) >= 4 and sys.argv[1] == "speed":
+        speed(sys.argv[2], sys.argv[3:])
     else:
         sys.exit(__doc__)
 
