@@ -67,15 +67,6 @@ inline std::string make_document(const std::vector<SequenceSpec>& sequences,
     return doc + "]}";
 }
 
-inline std::string mask_processing_time(const std::string& err) {
-    const std::string head = "Processing time: ", tail = " (ms)\n";
-    const size_t start = err.find(head);
-    if (start == std::string::npos) return err;
-    const size_t end = err.find(tail, start);
-    if (end == std::string::npos) return err;
-    return err.substr(0, start + head.size()) + "X" + err.substr(end);
-}
-
 // Standard error of a run with the progress lines of the all-pairs fill, which threads
 // print in any order, taken out and sorted.
 struct SplitErr {

@@ -20,7 +20,7 @@ std::string counts(int n, int tracks, int longest, int scores) {
 std::string merging(int n, const std::vector<int>& progress) {
     std::string text = "done\n\nMerging " + std::to_string(n) + " sequences and calculating scores\n";
     for (int v : progress) text += "Progress: " + std::to_string(v) + "%\n";
-    return text + "Processing time: X (ms)\n";
+    return text + "Processing time: N (ms)\n";
 }
 
 struct MessagesCase {

@@ -174,6 +174,16 @@ inline ToolResult run_tool(const std::string& input, const ToolOptions& options 
     return run_tool_streamed(StreamedInput{.head = input}, options);
 }
 
+// Standard error with the number of the "Processing time" line replaced by N.
+inline std::string mask_processing_time(const std::string& err) {
+    const std::string head = "Processing time: ", tail = " (ms)\n";
+    const size_t start = err.find(head);
+    if (start == std::string::npos) return err;
+    const size_t end = err.find(tail, start);
+    if (end == std::string::npos) return err;
+    return err.substr(0, start + head.size()) + "N" + err.substr(end);
+}
+
 inline std::string read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path);
