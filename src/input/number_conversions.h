@@ -92,12 +92,6 @@ inline bool split_decimal(const char* text, size_t length, DecimalParts& parts) 
         exponent += exponent_negative ? -written : written;
     }
     if (at != end) return false;
-    // Trailing zeros of the significand only shift the exponent; dropping them lets
-    // texts like "2.500000" take the single-precision path.
-    while (significand != 0 && significand % 10 == 0) {
-        significand /= 10;
-        ++exponent;
-    }
     parts.significand = significand;
     parts.exponent = exponent;
     return true;
