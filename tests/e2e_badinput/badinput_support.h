@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,18 @@ inline void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.what; }
 // failure itself); the note is no finding and not the tool's output.
 inline std::string without_refusal_notes(const std::string& err) {
 #if defined(__SANITIZE_ADDRESS__)
-    static const std::regex note("==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n");
-    return std::regex_replace(err, note, "");
+    // Lines of the form "==PID==WARNING: AddressSanitizer failed to allocate 0x... bytes".
+    const std::string marker = "==WARNING: AddressSanitizer failed to allocate 0x";
+    std::string kept;
+    for (size_t start = 0; start < err.size();) {
+        size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        const std::string line = err.substr(start, end - start);
+        const bool note = line.rfind("==", 0) == 0 && line.find(marker) != std::string::npos;
+        if (!note) kept += line;
+        start = end;
+    }
+    return kept;
 #else
     return err;
 #endif

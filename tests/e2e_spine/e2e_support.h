@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,14 +18,13 @@ inline const std::string DEFAULT_SETTINGS =
 // The whole result document of a run with default settings and no sequences.
 inline const std::string EMPTY_DOCUMENT = DEFAULT_SETTINGS + ",\"sequencelist\":[]}";
 
-inline const std::string PROCESSING_TIME = "Processing time: * (ms)\n";
+inline const std::string PROCESSING_TIME = "Processing time: N (ms)\n";
 
 // Standard error with the varying number of the processing time masked. The lines the
 // clustering run writes before it (counts, progress) are its own tests' concern and
 // are dropped here.
 inline std::string masked_stderr(const std::string& err) {
-    static const std::regex time_line("Processing time: [0-9]+\\.[0-9]{6} \\(ms\\)\n");
-    const std::string masked = std::regex_replace(err, time_line, PROCESSING_TIME);
+    const std::string masked = mask_processing_time(err);
     const size_t at = masked.find(PROCESSING_TIME);
     return at == std::string::npos ? masked : masked.substr(at);
 }

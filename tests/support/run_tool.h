@@ -174,14 +174,29 @@ inline ToolResult run_tool(const std::string& input, const ToolOptions& options 
     return run_tool_streamed(StreamedInput{.head = input}, options);
 }
 
-// Standard error with the number of the "Processing time" line replaced by N.
+// Standard error with the number of the "Processing time" line replaced by N. Only a
+// number in the form "%f" writes (digits, a point, six digits) is masked, so a line of
+// any other form still fails the comparison.
 inline std::string mask_processing_time(const std::string& err) {
     const std::string head = "Processing time: ", tail = " (ms)\n";
     const size_t start = err.find(head);
     if (start == std::string::npos) return err;
-    const size_t end = err.find(tail, start);
+    const size_t number = start + head.size();
+    const size_t end = err.find(tail, number);
     if (end == std::string::npos) return err;
-    return err.substr(0, start + head.size()) + "N" + err.substr(end);
+    const size_t point = err.find('.', number);
+    const auto digits = [&](size_t from, size_t to) {
+        if (from >= to) return false;
+        for (size_t i = from; i < to; ++i) {
+            if (err[i] < '0' || err[i] > '9') return false;
+        }
+        return true;
+    };
+    if (point == std::string::npos || point > end || end - point != 7 || !digits(number, point) ||
+        !digits(point + 1, end)) {
+        return err;
+    }
+    return err.substr(0, number) + "N" + err.substr(end);
 }
 
 inline std::string read_file(const std::string& path) {

@@ -12,7 +12,8 @@ std::string num(double value, int decimals) {
         while (result.back() == '0') result.pop_back();
         if (result.back() == '.') result.pop_back();
     }
-    if (result == "-0") result = "0";
+    // A negative value that rounds to zero prints as "-0".
+    if (result == "-0") return "0";
     return result;
 }
 
