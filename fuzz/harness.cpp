@@ -9,13 +9,10 @@
 #include "core/fatal.h"
 #include "core/state.h"
 #include "core/stdout_buffer.h"
+#include "input/document_input.h"
 #include "input/reader_state.h"
 
 namespace {
-
-// As the tool keeps them: enough for the longest text field and the byte after it.
-constexpr size_t PARSER_TEXT_BYTES = 256;
-constexpr int PARSER_DEPTH = 20;
 
 [[noreturn]] void leave_run() { throw RunEnded{}; }
 
@@ -37,13 +34,7 @@ void harness_init() {
 }
 
 JsonParser* start_parser(JsonCallback callback) {
-    JsonConfig config;
-    init_JSON_config(&config);
-    config.depth = PARSER_DEPTH;
-    config.callback = callback;
-    config.allow_comments = 1;
-    config.handle_floats_manually = 1;
-    config.max_text_bytes = PARSER_TEXT_BYTES;
+    const JsonConfig config = document_parser_config(callback, nullptr);
     return new_JSON_parser(&config);
 }
 
@@ -106,7 +97,7 @@ int measure_event(void*, int event, const JsonValue* value) {
             ++measured.objects;
             [[fallthrough]];
         case JSON_EVENT_ARRAY_BEGIN:
-            if (++open_containers > PARSER_DEPTH - 1) __builtin_trap();
+            if (++open_containers > DOCUMENT_PARSER_DEPTH - 1) __builtin_trap();
             break;
         case JSON_EVENT_OBJECT_END:
         case JSON_EVENT_ARRAY_END:
@@ -115,7 +106,7 @@ int measure_event(void*, int event, const JsonValue* value) {
         case JSON_EVENT_KEY:
         case JSON_EVENT_STRING:
             if (value == nullptr || value->text == nullptr) __builtin_trap();
-            if (value->text_length > PARSER_TEXT_BYTES) __builtin_trap();
+            if (value->text_length > DOCUMENT_PARSER_TEXT_BYTES) __builtin_trap();
             if (value->text[value->text_length] != '\0') __builtin_trap();
             if (event == JSON_EVENT_KEY) {
                 std::memset(last_key, 0, sizeof last_key);

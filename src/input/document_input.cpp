@@ -10,20 +10,24 @@
 #include "input/parse_json.h"
 #include "json/json_parser.h"
 
+JsonConfig document_parser_config(JsonCallback callback, void* context) {
+    JsonConfig config;
+    init_JSON_config(&config);
+    config.depth = DOCUMENT_PARSER_DEPTH;
+    config.callback = callback;
+    config.callback_context = context;
+    config.allow_comments = 1;
+    config.handle_floats_manually = 1;
+    config.max_text_bytes = DOCUMENT_PARSER_TEXT_BYTES;
+    return config;
+}
+
 namespace {
 
-// Enough of a string for the longest text field (128 bytes) and the byte after it.
-constexpr size_t PARSER_TEXT_BYTES = 256;
 constexpr size_t INPUT_BLOCK_BYTES = size_t{1} << 20;
 
 JsonParser* start_parser() {
-    JsonConfig config;
-    init_JSON_config(&config);
-    config.depth = 20;
-    config.callback = parse_json;
-    config.allow_comments = 1;
-    config.handle_floats_manually = 1;
-    config.max_text_bytes = PARSER_TEXT_BYTES;
+    const JsonConfig config = document_parser_config(parse_json, nullptr);
     return new_JSON_parser(&config);
 }
 

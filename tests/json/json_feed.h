@@ -4,18 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "input/document_input.h"
 #include "json/json_parser.h"
 
-// The configuration the program run uses: depth 20, comments allowed, floats as text.
+// The configuration the program run uses.
 inline JsonConfig run_config(JsonCallback callback, void* context) {
-    JsonConfig config;
-    init_JSON_config(&config);
-    config.callback = callback;
-    config.callback_context = context;
-    config.depth = 20;
-    config.allow_comments = 1;
-    config.handle_floats_manually = 1;
-    return config;
+    return document_parser_config(callback, context);
 }
 
 struct FeedResult {
