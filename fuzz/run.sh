@@ -4,9 +4,9 @@
 # vectorised best shift search against the plain one):
 #   fuzz/run.sh SECONDS
 # Corpora grow in fuzz/corpus-<target>/ (seeded from fuzz/seeds, the tests and the
-# JSON conformance files; the shift search starts from nothing), findings land in
-# fuzz/artifacts/. Exit status 1 when a target
-# found a crash, a leak, undefined behaviour or a timeout.
+# JSON conformance files of tests/json/suite/; the shift search starts from nothing),
+# findings land in fuzz/artifacts/. Exit status 1 when a target found a crash, a leak,
+# undefined behaviour or a timeout.
 set -euo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS}
 cd "$(dirname "$0")/.."
@@ -26,8 +26,8 @@ seed_corpus() {
   local corpus=$1
   mkdir -p "$corpus"
   local file
-  for file in fuzz/seeds/* examples/*.json $(find tests -name '*.json' 2>/dev/null) \
-              ../shared/jsontestsuite/test_parsing/*.json; do
+  # The tests' documents include the JSON conformance files (tests/json/suite/).
+  for file in fuzz/seeds/* examples/*.json $(find tests -name '*.json' 2>/dev/null); do
     [[ -f $file ]] || continue
     cp -n "$file" "$corpus/seed-$(basename "$(dirname "$file")")-$(basename "$file")" 2>/dev/null || true
   done

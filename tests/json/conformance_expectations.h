@@ -13,7 +13,7 @@ struct ConformanceCase {
     long offset = -1;  // the rejected byte; -1 for an accepted or incomplete document
 };
 
-inline std::string conformance_folder() { return PROJECT_ROOT "/../shared/jsontestsuite"; }
+inline std::string conformance_folder() { return PROJECT_ROOT "/tests/json/suite"; }
 
 inline std::vector<ConformanceCase> read_conformance_cases() {
     std::ifstream table(conformance_folder() + "/expectations.tsv");
