@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* USAGE_TEXT =
-    "Usage: aligncluster [SEQUENCECOUNT [TRACKCOUNT]] < input.json > result.json\n"
+    "Usage: aligncluster [--quiet] [SEQUENCECOUNT [TRACKCOUNT]] < input.json > result.json\n"
     "       aligncluster --help | -h | --version\n"
     "\n"
     "Clusters numeric profiles hierarchically while aligning them. Reads one JSON\n"
@@ -22,6 +22,10 @@ constexpr const char* USAGE_TEXT =
     "Input:  {\"sequencecount\": N, \"trackcount\": T, SETTINGS..., \"sequences\": [\n"
     "          {\"identifier\": \"a\", \"tracks\": [{\"name\": \"signal\",\n"
     "           \"trk\": [values...], \"weight\": [weights...]}, ...T tracks]}, ...N]}\n"
+    "\n"
+    "--quiet (only as the first argument) leaves out the counts, the progress and the\n"
+    "processing time; warnings and errors are still written. The arguments after it\n"
+    "mean what they mean without it.\n"
     "\n"
     "Arguments (both optional, read as decimal numbers; text without digits is 0):\n"
     "  SEQUENCECOUNT  starting value of the sequence count\n"

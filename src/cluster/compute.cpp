@@ -7,6 +7,7 @@
 #include "cluster/score_matrix.h"
 #include "compare/track_stats.h"
 #include "core/fatal.h"
+#include "core/notes.h"
 #include "core/state.h"
 #include "merge/mirroring.h"
 #include "merge/sequence_merge.h"
@@ -65,7 +66,7 @@ void score_all_pairs(int32_t n, int32_t progress_step, ScoreMatrix& matrix) {
 #pragma omp parallel for schedule(static, 1)
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t j = 0; j < n; ++j) bestscore_cube_kernel(i, j, n, pools, matrix, settings);
-        if (i % progress_step == 0) report("Progress: %d%%\n", (50 * i) / n);
+        if (i % progress_step == 0) note("Progress: %d%%\n", (50 * i) / n);
     }
 }
 
@@ -91,18 +92,18 @@ Sequence* compute() {
     refresh_input_statistics(n);
     if (usemirroring != 0 && n > 0 && trackcount > 0) build_mirror_pool(n);
 
-    report("Sequences: %d\n", n);
-    report("Tracks: %d\n", trackcount);
-    report("Longest track length in input sequences: %d\n\n", longest_track_len);
-    report("Calculating %d scores...\n", n * (n / 2));
+    note("Sequences: %d\n", n);
+    note("Tracks: %d\n", trackcount);
+    note("Longest track length in input sequences: %d\n\n", longest_track_len);
+    note("Calculating %d scores...\n", n * (n / 2));
 
     ScoreMatrix matrix = allocate_score_matrix(n);
     const int32_t progress_step = (n + 100) / 50;
     wipe_matrix(n, matrix);
     score_all_pairs(n, progress_step, matrix);
 
-    report("done\n\n");
-    report("Merging %d sequences and calculating scores\n", n);
+    note("done\n\n");
+    note("Merging %d sequences and calculating scores\n", n);
 
     const int32_t rows = score_matrix_rows(n);
     RowBest* rowBest = static_cast<RowBest*>(
@@ -137,7 +138,7 @@ Sequence* compute() {
 
         slt[C] = cluster->index;
         slt[E] = -1;
-        if ((k + 1) % progress_step == 0) report("Progress: %d%%\n", 50 + (50 * (k + 1)) / n);
+        if ((k + 1) % progress_step == 0) note("Progress: %d%%\n", 50 + (50 * (k + 1)) / n);
         rescore_against_cluster(n, C, E, matrix);
     }
     release_run_memory(matrix, rowBest);
