@@ -15,13 +15,9 @@ enum class MergeRule { average, semiAverage };
 // The weight of a merged position where neither track is present, under averageMerge.
 constexpr float AVERAGE_ABSENT_WEIGHT = -100.0f;
 
-int16_t saturated_weight(int64_t whole) {
-    return static_cast<int16_t>(std::clamp<int64_t>(whole, INT16_MIN, INT16_MAX));
-}
-
-// A weight sum goes back into the track held in the 16-bit range, so the next merge reads
-// the very number stored and the largest stored weight is one the trimming scans can meet.
-float stored_weight_sum(int sum) { return static_cast<float>(saturated_weight(sum)); }
+// A weight sum is stored whole: the sum of two 16-bit weights lies within +-65536, where
+// a float holds every integer exactly. Only reading it back as a 16-bit weight saturates.
+float stored_weight_sum(int sum) { return static_cast<float>(sum); }
 
 float merged_value(MergeRule rule, bool hasA, bool hasB, float a, float b, int wA, int wB) {
     const bool weighted = weighting == 1;

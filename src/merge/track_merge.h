@@ -9,7 +9,9 @@
 
 // The weight at `position` as a signed 16-bit whole number: `defaultWeight` outside
 // 0 ... trk_len - 1, otherwise the stored weight truncated toward zero. Magnitudes beyond
-// the 16-bit range saturate at -32768 or 32767 (never wrap); NaN counts as 0.
+// the 16-bit range saturate at -32768 or 32767 (never wrap); NaN counts as 0. Merged
+// weights are stored as whole sums that may lie beyond that range (20000 + 20000 stores
+// 40000, read back as 32767).
 int16_t getTrackWeight(const Track& track, int position, int16_t defaultWeight);
 
 // A side without a value counts as 0 of weight 1 (mergeStyle 0). Writes dst's values,

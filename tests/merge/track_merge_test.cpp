@@ -276,32 +276,54 @@ TEST_F(TrackMerge, IntegerWeightTruncatesAndSaturates) {
     EXPECT_EQ(getTrackWeight(t, 1, 9), 4);
 }
 
-TEST_F(TrackMerge, WeightSumsSaturateInsteadOfWrapping) {
-    // 30000 + 30000 would wrap to -5536 in 16 bits; the denominator itself is exact.
+TEST_F(TrackMerge, WeightSumsAreStoredWholeAndReadBackSaturated) {
+    // 30000 + 30000 would wrap to -5536 in 16 bits; the sum is stored as the float 60000.
     const Merged big = merge_tracks({{1}, {30000}}, {{3}, {30000}}, 0);
-    EXPECT_EQ(big.track.weight[0], 32767.0f);
+    EXPECT_EQ(big.track.weight[0], 60000.0f);
     EXPECT_EQ(big.track.trk[0], (1.0f * 30000.0f + 3.0f * 30000.0f) / 60000.0f);
-    // The stored sum feeds the next merge as 32767: one more leaf keeps it there.
+    // The next merge reads the stored 60000 as 32767: with one more leaf the sum is 32768.
     Track next = fresh_track();
     int cutstart = 0, cutend = 0;
     cuts = 0.0f;
     mergeTrack(next, big.track, make_track({{5}}), 0, cutstart, cutend);
-    EXPECT_EQ(next.weight[0], 32767.0f);
+    EXPECT_EQ(next.weight[0], 32768.0f);
     EXPECT_EQ(next.trk[0], (2.0f * 32767.0f + 5.0f) / 32768.0f);
+    // The extremes of two 16-bit weights are stored exactly too.
+    const Merged low = merge_tracks({{1}, {-1e9f}}, {{3}, {-40000}}, 0);
+    EXPECT_EQ(low.track.weight[0], -65536.0f);
     // Style 0 at the top of the range: 32767 + 1 on a one-sided position.
     mergeStyle = 0;
     const Merged oneSided = merge_tracks({{1}, {1e9f}}, {{}}, 0);
-    EXPECT_EQ(oneSided.track.weight[0], 32767.0f);
+    EXPECT_EQ(oneSided.track.weight[0], 32768.0f);
 }
 
-TEST_F(TrackMerge, SaturatedLargestWeightStillStopsTheTrimmingScans) {
-    // Weights of 1e6 count as 32767, and so does their stored sum: with cuts 0.9 the
-    // position holding the largest weight stays.
-    cuts = 0.9f;
-    const Merged m = merge_tracks({{1, 2, 3}, {1, 1e6f, 1}}, {{5}, {1e6f}}, -1);
-    EXPECT_EQ(m.cutstart, 1);
-    EXPECT_EQ(m.cutend, 1);
-    EXPECT_EQ(weights_of(m.track), (std::vector<float>{32767}));
+struct LargeWeightTrimCase {
+    const char* what;
+    float cuts;
+    std::vector<float> weightsA;
+    std::vector<float> weightsB;
+    int cutstart;
+    int cutend;
+    std::vector<float> weights;
+};
+
+TEST_F(TrackMerge, TrimmingTakesTheLargestWeightFromTheStoredSums) {
+    const std::vector<LargeWeightTrimCase> cases = {
+        // Largest 40000: threshold 40000 x cuts = 2666.4 trims the ends of 2500, which a
+        // largest weight held at 32767 (threshold 2184.2) would keep.
+        {"default cuts", 0.06666f, {2500, 20000, 2500}, {0, 20000, 0}, 1, 1, {40000}},
+        // Largest 65534: threshold 58980.6 lies above every weight read in 16 bits, so
+        // both scans run to the far end and the track is trimmed to nothing.
+        {"cuts 0.9", 0.9f, {1, 1e6f, 1}, {0, 1e6f, 0}, 3, 3, {}},
+    };
+    for (const LargeWeightTrimCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        cuts = c.cuts;
+        const Merged m = merge_tracks({{1, 2, 3}, c.weightsA}, {{4, 5, 6}, c.weightsB}, 0);
+        EXPECT_EQ(m.cutstart, c.cutstart);
+        EXPECT_EQ(m.cutend, c.cutend);
+        EXPECT_EQ(weights_of(m.track), c.weights);
+    }
 }
 
 TEST_F(TrackMerge, NaNWeightCountsAsZero) {

@@ -710,7 +710,10 @@ class Model:
                 continue
             dst.trk[k] = self.merge_value(has_a, has_b, A.trk[i] if has_a else 0.0,
                                           B.trk[j] if has_b else 0.0, wA, wB)
-            dst.weight[k] = float(max(-32768, min(32767, wA + wB)))
+            # Stored whole; only reading a weight back as 16 bits saturates.
+            if not -32768 <= wA + wB <= 32767:
+                coverage["weight sum beyond 16 bits"] += 1
+            dst.weight[k] = float(wA + wB)
         count = sum(present)
         if count:
             first = present.index(True)

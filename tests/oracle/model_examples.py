@@ -127,6 +127,17 @@ class TrackMerge(unittest.TestCase):
         model.Model().mergeTrack(dst, track([1], [0]), track([2], [0]), 0)
         self.assertTrue(math.isnan(dst.trk[0]))
 
+    def test_weight_sums_stored_whole_and_read_back_saturated(self):
+        m = model.Model()
+        m.cuts = 0.0
+        big = model.Track()
+        m.mergeTrack(big, track([1], [20000]), track([3], [20000]), 0)
+        self.assertEqual(big.weight[0], 40000.0)
+        again = model.Track()
+        m.mergeTrack(again, big, track([5]), 0)
+        self.assertEqual(again.weight[0], 32768.0)
+        self.assertEqual(again.trk[0], model.f32((2.0 * 32767 + 5) / 32768))
+
     def test_trimming_from_sixteen(self):
         m = model.Model()
         A = track([1, 2, 3, 4], [1, 16, 16, 1])
