@@ -1,9 +1,15 @@
 # aligncluster-plot: draws a result document as an SVG picture. Its sources stay out of
 # src/, which forms the core library; it uses the core's JSON parser and messages.
 include(GNUInstallDirs)
+# The reader and the drawing form a library of their own, which the fuzz target shares.
 file(GLOB ALIGNCLUSTER_PLOT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/plot/*.cpp)
-add_executable(aligncluster-plot ${ALIGNCLUSTER_PLOT_SOURCES})
-target_link_libraries(aligncluster-plot PRIVATE aligncluster_core)
+list(FILTER ALIGNCLUSTER_PLOT_SOURCES EXCLUDE REGEX "/tools/plot/main\\.cpp$")
+add_library(aligncluster_plot STATIC ${ALIGNCLUSTER_PLOT_SOURCES})
+target_include_directories(aligncluster_plot PUBLIC ${PROJECT_SOURCE_DIR}/tools/plot)
+target_link_libraries(aligncluster_plot PUBLIC aligncluster_core)
+add_executable(aligncluster-plot ${PROJECT_SOURCE_DIR}/tools/plot/main.cpp)
+target_link_libraries(aligncluster-plot PRIVATE aligncluster_plot)
+target_compile_definitions(aligncluster-plot PRIVATE ALIGNCLUSTER_VERSION="${PROJECT_VERSION}")
 install(TARGETS aligncluster-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(ALIGNCLUSTER_TESTS)

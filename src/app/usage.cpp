@@ -1,7 +1,10 @@
 #include "app/usage.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "core/fatal.h"
 
 // The build passes the project version; a build without it still names one.
 #ifndef ALIGNCLUSTER_VERSION
@@ -64,6 +67,9 @@ bool handle_info_option(int argc, char** argv) {
     } else {
         return false;
     }
-    std::fflush(stdout);
+    // A full or closed standard output is an error, as it is for the result document.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        fatal("Error writing standard output: %s\n", std::strerror(errno));
+    }
     return true;
 }

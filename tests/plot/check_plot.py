@@ -172,6 +172,9 @@ class Options(unittest.TestCase):
             self.assertTrue(out.startswith(b"Usage: aligncluster-plot"))
             self.assertEqual(err, "")
 
+    def test_version_prints_the_project_version(self):
+        self.assertEqual(run(["--version"]), (0, b"aligncluster-plot 1.0.0\n", ""))
+
     def test_bad_arguments_end_with_one_error_line(self):
         cases = [
             ["--track", "2", fixture("four.json")],
@@ -261,6 +264,85 @@ class Documents(unittest.TestCase):
             status, out, err = run([], text)
             self.assertEqual((status, out), (1, b""), text)
             self.assertTrue(err.startswith("Error: ") and err.count("\n") == 1, (text, err))
+
+
+def one_error_line(test, status, out, err, context):
+    test.assertEqual((status, out), (1, b""), context)
+    test.assertTrue(err.startswith("Error: ") and err.count("\n") == 1, (context, err))
+
+
+class Hostile(unittest.TestCase):
+    """Documents that no run of the tool writes: each is drawn or refused in bounded time
+    and memory, and every picture is well-formed XML (draw() parses it)."""
+
+    def test_tracks_at_both_ends_of_the_int_range_keep_their_columns(self):
+        for args in ([], ["--profiles", "1"]):
+            svg = draw(args + [fixture("far-apart.json")])
+            heatmap = with_class(svg, "g", "heatmap")[0]
+            self.assertEqual((heatmap.get("data-frame-start"), heatmap.get("data-frame-end")),
+                             ("-2147483648", "2147483650"))
+            first, last = (list(r.iter(SVG + "rect")) for r in rows_of(heatmap))
+            self.assertEqual([float(r.get("x")) for r in first], [0.0])
+            self.assertEqual(len(last), 1)
+            # The last row ends at the panel's right edge, which the legend's bar spans.
+            bar = [r for r in with_class(heatmap, "g", "legend")[0].iter(SVG + "rect")
+                   if r.get("fill", "").startswith("url(")][0]
+            right = float(last[0].get("x")) + float(last[0].get("width"))
+            self.assertAlmostEqual(right, float(bar.get("width")), places=1)
+            self.assertNotEqual(first[0].get("fill"), last[0].get("fill"))
+        profile = with_class(svg, "path", "profile")[0]
+        self.assertEqual(profile.get("d").count("M"), 1)
+
+    def test_characters_that_xml_forbids_are_replaced(self):
+        svg = draw([fixture("forbidden-characters.json")])
+        self.assertEqual([t.text for t in with_class(svg, "text", "leaf-label")],
+                         ["a?b?c d\ud7ff\ue000\ufffd"])
+        self.assertEqual(with_class(svg, "text", "panel-title")[0].text, "track 0: n?")
+
+    def test_arrays_and_numbers_where_sequences_or_tracks_belong_hold_none(self):
+        cases = [
+            (b'{"sequencelist":[[1]]}', 0),
+            (b'{"sequencelist":[[{"identifier":"x","ss1":0}], 7, "s", null]}', 0),
+            (b'{"sequencelist":[{"tracks":[[{"trk":[1]}], 2, {"name":"t","trk":[[3]]}]}]}', 1),
+            (b'{"sequencelist":[{"tracks":{"name":"t","trk":[1]}}, [{"tracks":[{"trk":[1]}]}]]}', 1),
+        ]
+        for text, leaves in cases:
+            svg = draw([], text)
+            self.assertEqual(svg.get("data-leaves"), str(leaves), text)
+
+    def test_huge_values_are_written_with_every_digit(self):
+        svg = draw([fixture("huge-values.json")])
+        self.assertEqual(float(with_class(svg, "path", "join")[0].get("data-height")), 1e300)
+        legend = with_class(svg, "g", "legend")[0]
+        self.assertEqual(float(legend.get("data-high")), 3.3999999521443642e38)
+        self.assertEqual(float(legend.get("data-low")), -3.3999999521443642e38)
+
+    def test_documents_past_the_bounds_end_with_one_error_line(self):
+        leaves = 1800
+        many_rows = (b'{"sequencelist":[{"tracks":[' + b"{}," * leaves + b'{}]}' + b",{}" * leaves + b"]}")
+        cases = [
+            (many_rows, "Error: the picture would take more than 256 MiB of SVG; draw fewer tracks (--track)\n"),
+            (b'{"sequencelist":[' + b"{}," * 131071 + b"{}]}",
+             "Error: standard input: the result document holds more than 131071 sequences\n"),
+            (b'{"sequencelist":[{"tracks":[' + b"{}," * 4800000 + b"{}]}]}",
+             "Error: standard input: the result document needs more than 512 MiB of memory to draw\n"),
+        ]
+        for text, message in cases:
+            status, out, err = run([], text)
+            self.assertEqual((status, out, err), (1, b"", message))
+
+    def test_output_that_cannot_be_written_is_an_error(self):
+        unread, writer = os.pipe()
+        os.close(unread)
+        done = subprocess.run([PLOT, fixture("four.json")], stdout=writer, capture_output=False,
+                              stderr=subprocess.PIPE, timeout=60)
+        os.close(writer)
+        self.assertEqual((done.returncode, done.stderr), (1, b"Error: cannot write standard output: Broken pipe\n"))
+        for args in (["--help"], ["--version"], [fixture("four.json")]):
+            with open("/dev/full", "wb") as full:
+                done = subprocess.run([PLOT] + args, stdout=full, stderr=subprocess.PIPE, timeout=60)
+            self.assertEqual((done.returncode, done.stderr),
+                             (1, b"Error: cannot write standard output: No space left on device\n"), args)
 
 
 class WithTheTool(unittest.TestCase):

@@ -2,6 +2,11 @@
 // count.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "support/run_tool.h"
@@ -38,6 +43,18 @@ TEST(InfoOptions, VersionPrintsTheProjectVersion) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "aligncluster 1.0.0\n");
     EXPECT_EQ(r.err, "");
+}
+
+// The usage and the version count as written only when standard output took them.
+TEST(InfoOptions, FullStandardOutputIsAnError) {
+    for (const char* flag : {"--help", "--version"}) {
+        const int full = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full, 0);
+        const ToolResult r = run_tool("", {.args = {flag}, .stdout_fd = full});
+        close(full);
+        EXPECT_EQ(r.status, 1) << flag;
+        EXPECT_EQ(r.err, std::string("Error writing standard output: ") + std::strerror(ENOSPC) + "\n") << flag;
+    }
 }
 
 // Anything else, also a near miss of an option, is a decimal count as before: without

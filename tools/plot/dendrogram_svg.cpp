@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot_limits.h"
 #include "profile_palette.h"
 #include "svg_text.h"
 
@@ -59,6 +60,7 @@ void draw_dendrogram(std::string& svg, const ResultDocument& document, const Tre
                num(x) + "V" + num(row_centre(g, layout.row[s.ss2])) + "H" +
                num(join_x(g, layout, second, s.ss2)) + "\"><title>" + xml_escape(s.identifier) +
                "</title></path>\n";
+        check_svg_size(svg, g.max_svg_bytes);  // identifiers may be kilobytes long
     }
     svg += "</g>\n";
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cell_means.h"
 #include "colour_scale.h"
 #include "placement.h"
+#include "plot_limits.h"
 #include "svg_text.h"
 
 namespace {
@@ -41,33 +43,16 @@ ColourScale leaf_value_range(const ResultDocument& document, const TreeLayout& l
     return scale;
 }
 
-// Colour of each drawn cell of one row, empty where the track does not reach. A cell
-// that spans several columns shows the mean of its finite values.
+// Colour of each drawn cell of one row, empty where the track does not reach.
 std::vector<const std::string*> row_cells(const PlotSequence& s, const PanelFrame& panel,
                                           const ColourScale& scale) {
     static const std::string not_a_number = NOT_A_NUMBER_COLOUR;
-    const long columns = panel.end - panel.start;
-    const size_t cells = static_cast<size_t>((columns + panel.columns_per_cell - 1) / panel.columns_per_cell);
-    std::vector<const std::string*> colours(cells, nullptr);
-    if (panel.track >= s.tracks.size()) return colours;
-    const std::vector<float>& values = s.tracks[panel.track].values;
-    std::vector<double> sums(cells, 0.0);
-    std::vector<long> finite(cells, 0);
-    std::vector<bool> covered(cells, false);
-    const long first = std::max(panel.start, static_cast<long>(s.alignmentshift));
-    const long last = std::min(panel.end, placed_end(s, panel.track));
-    for (long c = first; c < last; ++c) {
-        const size_t cell = static_cast<size_t>((c - panel.start) / panel.columns_per_cell);
-        const float v = values[source_index(s, panel.track, static_cast<int>(c))];
-        covered[cell] = true;
-        if (std::isfinite(v)) {
-            sums[cell] += v;
-            finite[cell] += 1;
-        }
-    }
-    for (size_t cell = 0; cell < cells; ++cell) {
-        if (!covered[cell]) continue;
-        colours[cell] = finite[cell] > 0 ? &step_colour(colour_step(scale, sums[cell] / finite[cell])) : &not_a_number;
+    const std::vector<CellValues> cells = cell_values(s, panel);
+    std::vector<const std::string*> colours(cells.size(), nullptr);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (!cells[k].covered) continue;
+        colours[k] = cells[k].finite > 0 ? &step_colour(colour_step(scale, cells[k].sum / cells[k].finite))
+                                         : &not_a_number;
     }
     return colours;
 }
@@ -140,18 +125,17 @@ PanelFrame frame_panel(const ResultDocument& document, const TreeLayout& layout,
     bool any = false;
     auto widen = [&](const PlotSequence& s) {
         if (track >= s.tracks.size() || s.tracks[track].values.empty()) return;
-        panel.start = any ? std::min(panel.start, static_cast<long>(s.alignmentshift)) : s.alignmentshift;
+        panel.start = any ? std::min(panel.start, int64_t{s.alignmentshift}) : s.alignmentshift;
         panel.end = any ? std::max(panel.end, placed_end(s, track)) : placed_end(s, track);
         any = true;
     };
     for (const int p : layout.leaf_order) widen(document.sequences[p]);
     for (const int p : profile_positions) widen(document.sequences[p]);
-    const long columns = panel.end - panel.start;
+    const int64_t columns = panel.end - panel.start;
     panel.cell_width = std::min(MAX_CELL_WIDTH, PANEL_TARGET_WIDTH / static_cast<double>(columns));
     // Below a pixel per column, neighbouring columns share a cell of at least a pixel.
-    panel.columns_per_cell = panel.cell_width < 1 ? static_cast<long>(std::ceil(1 / panel.cell_width)) : 1;
-    const long cells = (columns + panel.columns_per_cell - 1) / panel.columns_per_cell;
-    panel.width = cells * panel.columns_per_cell * panel.cell_width;
+    panel.columns_per_cell = panel.cell_width < 1 ? static_cast<int64_t>(std::ceil(1 / panel.cell_width)) : 1;
+    panel.width = static_cast<double>(panel_cells(panel) * panel.columns_per_cell) * panel.cell_width;
     return panel;
 }
 
@@ -169,6 +153,7 @@ void draw_heatmap(std::string& svg, const ResultDocument& document, const TreeLa
     for (size_t k = 0; k < layout.leaf_order.size(); ++k) {
         const int p = layout.leaf_order[k];
         draw_row(svg, document.sequences[p], p, panel, scale, g.rows_top + k * g.row_height, g.row_height);
+        check_svg_size(svg, g.max_svg_bytes);
     }
     svg += "</g>\n";
     draw_footer(svg, panel, scale, any_not_finite, g.rows_top + layout.leaf_order.size() * g.row_height);

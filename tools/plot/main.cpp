@@ -1,8 +1,11 @@
 // aligncluster-plot: draws a result document of aligncluster as an SVG picture.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,11 @@
 #include "plot_options.h"
 #include "plot_svg.h"
 #include "result_reader.h"
+
+// The build passes the project version; a build without it still names one.
+#ifndef ALIGNCLUSTER_VERSION
+#define ALIGNCLUSTER_VERSION "1.0.0"
+#endif
 
 namespace {
 
@@ -47,27 +55,40 @@ std::vector<int> profile_positions(const ResultDocument& document, const std::ve
     return positions;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const PlotOptions options = parse_plot_options(argc, argv);
-    if (options.help) {
-        std::fputs(PLOT_USAGE, stdout);
-        return 0;
-    }
+void draw(const PlotOptions& options) {
     const ResultDocument document = read_input(options.input_path);
 
     size_t track_count = 0;
     for (const PlotSequence& s : document.sequences) track_count = std::max(track_count, s.tracks.size());
-    std::vector<size_t> tracks;
+    PlotSettings settings;
     if (options.track >= 0) {
         if (static_cast<size_t>(options.track) >= track_count) {
             fatal("Error: --track %ld: the result has %zu track indices\n", options.track, track_count);
         }
-        tracks.push_back(static_cast<size_t>(options.track));
+        settings.tracks.push_back(static_cast<size_t>(options.track));
     } else {
-        for (size_t t = 0; t < track_count; ++t) tracks.push_back(t);
+        for (size_t t = 0; t < track_count; ++t) settings.tracks.push_back(t);
     }
-    write_all(options.output_path, plot_svg(document, tracks, profile_positions(document, options.profile_orders)));
+    settings.profile_positions = profile_positions(document, options.profile_orders);
+    write_all(options.output_path, plot_svg(document, settings));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe on standard output then shows as a write error with its message.
+    std::signal(SIGPIPE, SIG_IGN);
+    const PlotOptions options = parse_plot_options(argc, argv);
+    if (options.help || options.version) {
+        write_all("", options.help ? PLOT_USAGE : "aligncluster-plot " ALIGNCLUSTER_VERSION "\n");
+        return 0;
+    }
+    try {
+        draw(options);
+    } catch (const std::bad_alloc&) {
+        fatal("Error: not enough memory to draw the picture\n");
+    } catch (const std::length_error&) {
+        fatal("Error: not enough memory to draw the picture\n");
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 // panels of the tracks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,18 +30,26 @@ struct PlotGeometry {
     bool join_labels = false;
     double label_font = 11;
     double label_width = 0;
+    size_t max_svg_bytes = 0;  // the picture ends with an error past this size
 };
+
+// The bytes that a heatmap row takes at the least, without any cell.
+constexpr double LEAST_ROW_BYTES = 90;
 
 // One heatmap panel: the columns start .. end - 1 of the root's frame, drawn from x on.
 struct PanelFrame {
     size_t track = 0;
     std::string title;
-    long start = 0;
-    long end = 1;
-    double cell_width = 1;    // per column of the frame
-    long columns_per_cell = 1;  // columns averaged into one drawn cell on wide frames
+    int64_t start = 0;
+    int64_t end = 1;
+    double cell_width = 1;         // per column of the frame
+    int64_t columns_per_cell = 1;  // columns averaged into one drawn cell on wide frames
     double x = 0;
     double width = 0;
 };
+
+inline int64_t panel_cells(const PanelFrame& panel) {
+    return (panel.end - panel.start + panel.columns_per_cell - 1) / panel.columns_per_cell;
+}
 
 inline double row_centre(const PlotGeometry& g, double row) { return g.rows_top + row * g.row_height; }

@@ -24,6 +24,7 @@ const char* const PLOT_USAGE =
     "                    in LIST (\"order\" in the result, comma-separated, e.g. 3,7) as\n"
     "                    line plots below the heatmaps\n"
     "  -h, --help        print this help and exit\n"
+    "  --version         print the version and exit\n"
     "\n"
     "Exit status: 0 when the picture was written, 1 on an error (one line on standard\n"
     "error starting \"Error: \").\n";
@@ -67,6 +68,8 @@ PlotOptions parse_plot_options(int argc, char** argv) {
         };
         if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             options.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            options.version = true;
         } else if (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) {
             options.output_path = value();
         } else if (std::strcmp(arg, "--track") == 0) {

@@ -10,6 +10,7 @@ struct PlotOptions {
     long track = -1;          // -1: every track index
     std::vector<long> profile_orders;  // merge numbers of the clusters whose profiles are drawn
     bool help = false;
+    bool version = false;
 };
 
 extern const char* const PLOT_USAGE;

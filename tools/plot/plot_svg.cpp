@@ -37,29 +37,30 @@ std::string title(const ResultDocument& document, const TreeLayout& layout) {
 
 }  // namespace
 
-std::string plot_svg(const ResultDocument& document, const std::vector<size_t>& tracks,
-                     const std::vector<int>& profile_positions) {
+std::string plot_svg(const ResultDocument& document, const PlotSettings& settings) {
+    const std::vector<int>& profile_positions = settings.profile_positions;
     const TreeLayout layout = layout_tree(document);
-    const PlotGeometry g = measure(document, layout);
+    PlotGeometry g = measure(document, layout);
+    g.max_svg_bytes = settings.max_svg_bytes;
+    // Every row of every heatmap takes some bytes: a picture that cannot fit ends here,
+    // before any drawing.
+    const double least_bytes = static_cast<double>(settings.tracks.size()) *
+                               static_cast<double>(layout.leaf_order.size()) * LEAST_ROW_BYTES;
+    if (least_bytes > static_cast<double>(settings.max_svg_bytes)) picture_too_large(settings.max_svg_bytes);
 
-    std::string body;
-    body += "<text class=\"title\" x=\"" + num(MARGIN) + "\" y=\"" + num(MARGIN + 14) +
-            "\" font-size=\"14\" fill=\"#111\">" + xml_escape(title(document, layout)) + "</text>\n";
-    draw_dendrogram(body, document, layout, g, profile_positions);
-
+    // The panels first: the picture's size, written at its head, depends on them.
+    std::vector<PanelFrame> panels;
+    double x = g.leaf_x + g.label_width + 10;
+    for (const size_t track : settings.tracks) {
+        panels.push_back(frame_panel(document, layout, track, profile_positions, x));
+        // The panel's title may reach past its cells (an estimate: no font metrics here).
+        x += std::max(panels.back().width, 6.8 * static_cast<double>(text_characters(panels.back().title))) +
+             PANEL_GAP;
+    }
     const double rows_bottom = g.rows_top + layout.leaf_order.size() * g.row_height;
     const double profiles_top = rows_bottom + HEATMAP_FOOTER_HEIGHT + 10;
-    double x = g.leaf_x + g.label_width + 10;
-    for (const size_t track : tracks) {
-        const PanelFrame panel = frame_panel(document, layout, track, profile_positions, x);
-        draw_heatmap(body, document, layout, g, panel);
-        if (!profile_positions.empty()) draw_profiles(body, document, panel, profile_positions, profiles_top);
-        // The panel's title may reach past its cells (an estimate: no font metrics here).
-        x += std::max(panel.width, 6.8 * static_cast<double>(text_characters(panel.title))) + PANEL_GAP;
-    }
     double bottom = rows_bottom + HEATMAP_FOOTER_HEIGHT;
     if (!profile_positions.empty()) {
-        draw_profile_key(body, document, profile_positions, MARGIN, profiles_top);
         bottom = std::max(profiles_top + PROFILE_HEIGHT, profiles_top + 13.0 * profile_positions.size() + 8);
     }
     const double width = std::max(x - PANEL_GAP + MARGIN + 24, 420.0);
@@ -71,7 +72,17 @@ std::string plot_svg(const ResultDocument& document, const std::vector<size_t>& 
            "\" font-family=\"sans-serif\" data-sequences=\"" + std::to_string(document.sequences.size()) +
            "\" data-leaves=\"" + std::to_string(layout.leaf_order.size()) + "\">\n";
     svg += "<rect class=\"background\" width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-    svg += body;
+    svg += "<text class=\"title\" x=\"" + num(MARGIN) + "\" y=\"" + num(MARGIN + 14) +
+           "\" font-size=\"14\" fill=\"#111\">" + xml_escape(title(document, layout)) + "</text>\n";
+    draw_dendrogram(svg, document, layout, g, profile_positions);
+    check_svg_size(svg, g.max_svg_bytes);
+    for (const PanelFrame& panel : panels) {
+        draw_heatmap(svg, document, layout, g, panel);
+        if (!profile_positions.empty()) draw_profiles(svg, document, panel, profile_positions, profiles_top);
+        check_svg_size(svg, g.max_svg_bytes);
+    }
+    if (!profile_positions.empty()) draw_profile_key(svg, document, profile_positions, MARGIN, profiles_top);
     svg += "</svg>\n";
+    check_svg_size(svg, g.max_svg_bytes);
     return svg;
 }

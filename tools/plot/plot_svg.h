@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "plot_limits.h"
 #include "result_document.h"
 
-// `tracks`: the track indices to draw, one heatmap each. `profile_positions`: document
-// positions of the clusters whose profiles are drawn below the heatmaps.
-std::string plot_svg(const ResultDocument& document, const std::vector<size_t>& tracks,
-                     const std::vector<int>& profile_positions);
+struct PlotSettings {
+    std::vector<size_t> tracks;          // track indices to draw, one heatmap each
+    std::vector<int> profile_positions;  // document positions of the clusters whose profiles are drawn
+    size_t max_svg_bytes = MAX_SVG_BYTES;
+};
+
+// The SVG text; one "Error: ..." line and exit status 1 when it would pass the bound.
+std::string plot_svg(const ResultDocument& document, const PlotSettings& settings);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "placement.h"
+#include "cell_means.h"
 #include "profile_palette.h"
 #include "svg_text.h"
 
@@ -48,18 +48,19 @@ void draw_profiles(std::string& svg, const ResultDocument& document, const Panel
     for (size_t k = 0; k < positions.size(); ++k) {
         const PlotSequence& s = document.sequences[positions[k]];
         if (panel.track >= s.tracks.size()) continue;
-        const auto& values = s.tracks[panel.track].values;
-        // A non-finite value breaks the line.
+        // A cell without a finite value breaks the line; a cell of several columns shows
+        // their mean, as in the heatmap.
+        const std::vector<CellValues> cells = cell_values(s, panel);
+        const double cell_width = panel.cell_width * static_cast<double>(panel.columns_per_cell);
         std::string d;
         bool pen_down = false;
-        for (long c = panel.start; c < panel.end; ++c) {
-            const int i = source_index(s, panel.track, static_cast<int>(c));
-            if (i < 0 || !std::isfinite(values[i])) {
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (cells[c].finite == 0) {
                 pen_down = false;
                 continue;
             }
             d += pen_down ? "L" : "M";
-            d += num((c - panel.start + 0.5) * panel.cell_width) + " " + num(value_y(values[i]));
+            d += num((static_cast<double>(c) + 0.5) * cell_width) + " " + num(value_y(cells[c].sum / cells[c].finite));
             pen_down = true;
         }
         svg += "<path class=\"profile\" data-order=\"" + std::to_string(s.order) + "\" d=\"" + d +

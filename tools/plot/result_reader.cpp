@@ -8,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "json/json_parser.h"
+#include "plot_limits.h"
 
 namespace {
 
@@ -18,10 +19,26 @@ constexpr int LEVELS = 8;
 
 struct ReaderState {
     ResultDocument* document;
+    const std::string* source;
     int level = 0;
     std::string key[LEVELS];  // the last key read at each level
     bool in_sequencelist = false;
+    // Only members of objects are fields: an array or a number where a sequence or a
+    // track belongs holds none.
+    bool in_sequence = false;  // a sequence object of the list is open
+    bool in_track = false;     // a track object of that sequence's "tracks" is open
+    size_t bytes = 0;          // memory the document takes so far
 };
+
+// Counts memory the document is about to take, and stops at the bound. Records are
+// counted twice: a vector may hold twice what it needs while it grows.
+void take_bytes(ReaderState& state, size_t bytes) {
+    state.bytes += bytes;
+    if (state.bytes > MAX_DOCUMENT_BYTES) {
+        fatal("Error: %s: the result document needs more than %zu MiB of memory to draw\n", state.source->c_str(),
+              MAX_DOCUMENT_BYTES >> 20);
+    }
+}
 
 double number_of(int event, const JsonValue* value) {
     if (event == JSON_EVENT_INTEGER) return static_cast<double>(value->integer);
@@ -67,9 +84,19 @@ int on_event(void* context, int event, const JsonValue* value) {
                 document.has_sequencelist = true;
             }
             if (event == JSON_EVENT_OBJECT_BEGIN && state.in_sequencelist) {
-                if (level == 2) document.sequences.emplace_back();
-                if (level == 4 && state.key[3] == "tracks") {
+                if (level == 2) {
+                    if (document.sequences.size() == MAX_PLOT_SEQUENCES) {
+                        fatal("Error: %s: the result document holds more than %zu sequences\n",
+                              state.source->c_str(), MAX_PLOT_SEQUENCES);
+                    }
+                    take_bytes(state, 2 * sizeof(PlotSequence));
+                    document.sequences.emplace_back();
+                    state.in_sequence = true;
+                }
+                if (level == 4 && state.in_sequence && state.key[3] == "tracks") {
+                    take_bytes(state, 2 * sizeof(PlotTrack));
                     document.sequences.back().tracks.emplace_back();
+                    state.in_track = true;
                 }
             }
             state.level = level + 1;
@@ -79,16 +106,19 @@ int on_event(void* context, int event, const JsonValue* value) {
         case JSON_EVENT_ARRAY_END:
             state.level = level - 1;
             if (state.level == 1) state.in_sequencelist = false;
+            if (state.level == 2) state.in_sequence = false;
+            if (state.level == 4) state.in_track = false;
             return 1;
         case JSON_EVENT_KEY:
             if (level < LEVELS) state.key[level].assign(value->text, value->text_length);
             return 1;
         case JSON_EVENT_STRING:
-            if (!state.in_sequencelist) return 1;
-            if (level == 3 && key == "identifier") {
+            if (level == 3 && state.in_sequence && key == "identifier") {
+                take_bytes(state, value->text_length);
                 document.sequences.back().identifier.assign(value->text, value->text_length);
             }
-            if (level == 5 && key == "name" && state.key[3] == "tracks") {
+            if (level == 5 && state.in_track && key == "name") {
+                take_bytes(state, value->text_length);
                 document.sequences.back().tracks.back().name.assign(value->text, value->text_length);
             }
             return 1;
@@ -98,9 +128,9 @@ int on_event(void* context, int event, const JsonValue* value) {
     if (!is_number_event(event)) return 1;
     const double number = number_of(event, value);
     if (level == 1) take_setting(document, key, number);
-    if (!state.in_sequencelist) return 1;
-    if (level == 3) take_sequence_field(document.sequences.back(), key, number);
-    if (level == 6 && state.key[5] == "trk" && state.key[3] == "tracks") {
+    if (level == 3 && state.in_sequence) take_sequence_field(document.sequences.back(), key, number);
+    if (level == 6 && state.in_track && state.key[5] == "trk") {
+        take_bytes(state, 2 * sizeof(float));
         document.sequences.back().tracks.back().values.push_back(static_cast<float>(number));
     }
     return 1;
@@ -134,6 +164,7 @@ ResultDocument read_result_document(std::FILE* file, const std::string& source) 
     ResultDocument document;
     ReaderState state;
     state.document = &document;
+    state.source = &source;
 
     JsonConfig config;
     init_JSON_config(&config);

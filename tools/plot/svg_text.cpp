@@ -3,17 +3,22 @@
 #include <cmath>
 #include <cstdio>
 
-std::string num(double value, int decimals) {
+std::string fixed_decimals(double value, int decimals) {
     if (!std::isfinite(value)) return "0";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string result = text;
+    // Sized by a first call: the largest doubles have over 300 digits before the point.
+    const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    std::string result(static_cast<size_t>(length), '\0');
+    std::snprintf(result.data(), result.size() + 1, "%.*f", decimals, value);
+    if (result.find_first_not_of("-0.") == std::string::npos && result[0] == '-') result.erase(0, 1);
+    return result;
+}
+
+std::string num(double value, int decimals) {
+    std::string result = fixed_decimals(value, decimals);
     if (result.find('.') != std::string::npos) {
         while (result.back() == '0') result.pop_back();
         if (result.back() == '.') result.pop_back();
     }
-    // A negative value that rounds to zero prints as "-0".
-    if (result == "-0") return "0";
     return result;
 }
 
@@ -57,7 +62,11 @@ std::string xml_escape(const std::string& text) {
             continue;
         }
         if (length > 1) {
-            escaped.append(text, i, length);
+            // U+FFFE and U+FFFF are well-formed UTF-8 but no XML characters.
+            const bool non_character = length == 3 && text.compare(i, 2, "\xEF\xBF") == 0 &&
+                                       static_cast<unsigned char>(text[i + 2]) >= 0xBE;
+            if (non_character) escaped += '?';
+            else escaped.append(text, i, length);
             i += length;
             continue;
         }

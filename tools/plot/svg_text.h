@@ -7,8 +7,13 @@
 // dropped ("12", "0.25", "-3.5").
 std::string num(double value, int decimals = 2);
 
+// A value with exactly `decimals` digits after the point, for tick labels that share
+// one precision ("0.50", "1.00"); never "-0".
+std::string fixed_decimals(double value, int decimals);
+
 // Text with &, <, > and the quotation marks escaped, for element content and attributes;
-// bytes that are not well-formed UTF-8 and control characters become replacements.
+// bytes that are not well-formed UTF-8, control characters and the other characters
+// XML forbids (U+FFFE, U+FFFF) become replacements.
 std::string xml_escape(const std::string& text);
 
 // Characters of UTF-8 text (continuation bytes not counted).
