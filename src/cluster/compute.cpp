@@ -12,16 +12,9 @@
 #include "merge/mirroring.h"
 #include "merge/sequence_merge.h"
 
-// The reference build keeps the plain full row-best pass after every merge; the fast
-// build refreshes the cached row bests from the cells each merge changed. Both choose
-// the same pair.
-#if defined(ALIGNCLUSTER_REFERENCE) && ALIGNCLUSTER_REFERENCE
-constexpr bool FULL_ROW_BEST_PASS = true;
-#else
-constexpr bool FULL_ROW_BEST_PASS = false;
-#endif
-
 namespace {
+
+RowBestMode chosen_row_best_mode = RowBestMode::refresh;
 
 void refresh_input_statistics(int32_t n) {
     const int64_t input_tracks = n > 0 && trackcount > 0 ? int64_t{n} * trackcount : 0;
@@ -81,6 +74,10 @@ void rescore_against_cluster(int32_t n, int32_t C, int32_t E, ScoreMatrix& matri
 
 }  // namespace
 
+RowBestMode row_best_mode() { return chosen_row_best_mode; }
+
+void set_row_best_mode(RowBestMode mode) { chosen_row_best_mode = mode; }
+
 Sequence* compute() {
     const int32_t n = sequencecount;
     // Sequences without a single track cannot be compared: the search reads each first
@@ -115,8 +112,9 @@ Sequence* compute() {
 
     Sequence* cluster = nullptr;
     int32_t C = -1, E = -1;  // the slots of the previous merge
+    const bool full_pass = chosen_row_best_mode == RowBestMode::full_pass;
     for (int32_t k = 1; k <= n - 1; ++k) {
-        if (FULL_ROW_BEST_PASS || k == 1) {
+        if (full_pass || k == 1) {
             select_all_rows(n, matrix, rowBest);
         } else {
             refresh_row_bests(n, C, E, matrix, rowBest);

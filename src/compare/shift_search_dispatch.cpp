@@ -17,17 +17,9 @@ bool processor_runs(ShiftSearchTarget target) {
     }
 }
 
-ShiftSearchTarget default_target() {
-#if defined(ALIGNCLUSTER_REFERENCE) && ALIGNCLUSTER_REFERENCE
-    return ShiftSearchTarget::reference;
-#else
-    return runnable_shift_search_targets().back();
-#endif
-}
-
 // Chosen during static initialisation, before any thread runs; only read afterwards,
 // unless the main thread sets another outside the parallel loops.
-ShiftSearchTarget chosen_target = default_target();
+ShiftSearchTarget chosen_target = runnable_shift_search_targets().back();
 
 }  // namespace
 

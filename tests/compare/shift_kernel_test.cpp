@@ -191,9 +191,7 @@ TEST(ShiftKernels, TheDispatcherPicksOnlyWhatTheProcessorRuns) {
     EXPECT_EQ(std::count(runnable.begin(), runnable.end(), ShiftSearchTarget::avx512), has_avx512 ? 1 : 0);
     EXPECT_EQ(std::count(runnable.begin(), runnable.end(), ShiftSearchTarget::avx2),
               __builtin_cpu_supports("avx2") ? 1 : 0);
-#if !(defined(ALIGNCLUSTER_REFERENCE) && ALIGNCLUSTER_REFERENCE)
     EXPECT_EQ(guard.saved, runnable.back());  // the widest by default
-#endif
     if (!has_avx512) {
         set_shift_search_target(ShiftSearchTarget::portable);
         set_shift_search_target(ShiftSearchTarget::avx512);  // ignored

@@ -1,0 +1,12 @@
+// aligncluster-reference: the plain best shift search and the full row-best pass after
+// every merge, the paths that define the result every fast path is compared with. The
+// same program otherwise, so its output must match the tool's byte for byte.
+#include "app/program.h"
+#include "cluster/compute.h"
+#include "compare/shift_search.h"
+
+int main(int argc, char** argv) {
+    set_shift_search_target(ShiftSearchTarget::reference);
+    set_row_best_mode(RowBestMode::full_pass);
+    return run_program(argc, argv);
+}
