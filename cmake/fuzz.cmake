@@ -15,13 +15,6 @@ if(ALIGNCLUSTER_FUZZ)
                          $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=fuzzer-no-link>)
   target_link_options(aligncluster_core INTERFACE -fsanitize=address,undefined)
 
-  # The kernels built per instruction set name their target in a GCC pragma, which
-  # clang ignores: clang gets the same target as a flag, for those files alone.
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/compare/shift_kernel_avx2.cpp
-    PROPERTIES COMPILE_OPTIONS "-mavx2")
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/compare/shift_kernel_avx512.cpp
-    PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512dq;-mavx512vl")
-
   foreach(target fuzz_parse fuzz_run fuzz_shift_search)
     add_executable(${target} ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp
                              ${PROJECT_SOURCE_DIR}/fuzz/harness.cpp)

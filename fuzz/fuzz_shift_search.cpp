@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compare/shift_search.h"
+#include "compare/shift_search_reference.h"
 #include "compare/track_stats.h"
 #include "core/records.h"
 #include "merge/mirroring.h"

@@ -1,6 +1,7 @@
 #include "compare/shift_range.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 ShiftRange admissible_shifts(int lenA, int lenB, float minCommon) {
@@ -18,4 +19,10 @@ ShiftRange admissible_shifts(int lenA, int lenB, float minCommon) {
     if (first < -FARTHEST_DISTINCT_SHIFT) first = -FARTHEST_DISTINCT_SHIFT;
     if (last > FARTHEST_DISTINCT_SHIFT) last = FARTHEST_DISTINCT_SHIFT;
     return {static_cast<int>(first), static_cast<int>(last)};
+}
+
+FirstTrackLengths first_track_lengths(const Sequence* sequences, const Track* tracks, int a, int b) {
+    const ptrdiff_t N = sequences[a].ntracks;
+    if (N <= 0) return {0, 0};
+    return {tracks[a * N].trk_len, tracks[b * N].trk_len};
 }

@@ -1,8 +1,9 @@
+#include "compare/shift_search_fast.h"
+
 #include <cstddef>
 
 #include "compare/running_best.h"
-#include "compare/shift_kernels.h"
-#include "compare/shift_search.h"
+#include "compare/shift_range.h"
 
 namespace {
 

@@ -1,14 +1,10 @@
+#include "compare/shift_search_reference.h"
+
 #include <cstddef>
 
 #include "compare/running_best.h"
-#include "compare/shift_search.h"
+#include "compare/shift_range.h"
 #include "compare/similarity.h"
-
-FirstTrackLengths first_track_lengths(const Sequence* sequences, const Track* tracks, int a, int b) {
-    const ptrdiff_t N = sequences[a].ntracks;
-    if (N <= 0) return {0, 0};
-    return {tracks[a * N].trk_len, tracks[b * N].trk_len};
-}
 
 float calcSeqScore(const Sequence* sequences, const Track* poolA, const Track* poolB, int a, int b,
                    int s, int normType, int scoreType) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compare/shift_search.h"
+#include "compare/shift_search_reference.h"
 #include "compare/track_stats.h"
 #include "core/state.h"
 

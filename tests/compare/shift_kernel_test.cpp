@@ -7,8 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "compare/shift_kernels.h"
+#include "compare/shift_kernel.h"
+#include "compare/shift_range.h"
 #include "compare/shift_search.h"
+#include "compare/shift_search_reference.h"
 #include "compare/similarity.h"
 #include "track_fixtures.h"
 #include "wide_kernel_emulation.h"

@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "compare/shift_range.h"
 #include "compare/shift_search.h"
+#include "compare/shift_search_reference.h"
 #include "compare/similarity.h"
 #include "track_fixtures.h"
 

@@ -3,7 +3,7 @@
 // measures even where AVX-512 is missing.
 #include <cstdint>
 
-#include "compare/shift_kernels.h"
+#include "compare/shift_kernel.h"
 #include "compare/similarity.h"
 #include "core/records.h"
 #include "wide_kernel_emulation.h"
@@ -12,4 +12,4 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #define SHIFT_KERNEL_VECTOR_BYTES 64
 #define SHIFT_KERNEL_ENTRY track_scores_wide_emulated
-#include "compare/shift_kernel_impl.h"
+#include "compare/shift_kernel_body.inc"

@@ -1,5 +1,5 @@
 // Deterministic documents of noisy, shifted and partly mirrored copies of a few shapes,
-// for the runs that compare thread counts and the reference build.
+// for the runs that compare thread counts and the reference tool.
 #pragma once
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Whole runs on generated documents: every score style and normalisation, mirroring,
 // weights, trimming and several tracks; the same output for every thread count and from
-// the reference build.
+// the reference tool.
 #include <gtest/gtest.h>
 
 #include "e2e_cluster/generated_documents.h"

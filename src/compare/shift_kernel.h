@@ -1,8 +1,8 @@
 // The track scores of one track pair over a run of consecutive shifts, one kernel per
-// instruction set, and the search that sums them per shift and picks the best.
+// instruction set: shift_kernel_<target>.cpp builds the body of shift_kernel_body.inc
+// for its target.
 #pragma once
 
-#include "compare/shift_search.h"
 #include "core/records.h"
 
 // out[k] = calcTrkScore(A, B, first + k, normType, scoreType), bit for bit, for
@@ -18,11 +18,3 @@ void track_scores_avx2(const Track& A, const Track& B, int first, int count, int
                        int scoreType, float* out);
 void track_scores_avx512(const Track& A, const Track& B, int first, int count, int normType,
                          int scoreType, float* out);
-
-// The kernel of a target; none for the plain search.
-TrackScoresKernel track_scores_kernel(ShiftSearchTarget target);
-
-// bestScore with every shift's sequence score formed from a kernel's track scores.
-void bestScore_with_kernel(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
-                           const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
-                           int usemirroring, int normType, int scoreType);

@@ -1,6 +1,8 @@
 // Picks the best shift search kernel once, by what the processor supports.
-#include "compare/shift_kernels.h"
 #include "compare/shift_search.h"
+
+#include "compare/shift_search_fast.h"
+#include "compare/shift_search_reference.h"
 
 namespace {
 

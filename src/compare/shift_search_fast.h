@@ -1,0 +1,11 @@
+// The vectorised best shift search: every shift's sequence score formed from a track
+// scores kernel, then scanned as the plain search scans.
+#pragma once
+
+#include "compare/shift_kernel.h"
+#include "core/records.h"
+
+// bestScore with the track scores of the given kernel.
+void bestScore_with_kernel(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
+                           const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
+                           int usemirroring, int normType, int scoreType);
