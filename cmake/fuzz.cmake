@@ -22,4 +22,9 @@ if(ALIGNCLUSTER_FUZZ)
     target_link_libraries(${target} PRIVATE aligncluster_core)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   endforeach()
+
+  # The plotting program's reader and drawing, each picture checked for well-formed XML.
+  add_executable(fuzz_plot ${PROJECT_SOURCE_DIR}/fuzz/fuzz_plot.cpp ${PROJECT_SOURCE_DIR}/fuzz/xml_check.cpp)
+  target_link_libraries(fuzz_plot PRIVATE aligncluster_plot)
+  target_link_options(fuzz_plot PRIVATE -fsanitize=fuzzer)
 endif()

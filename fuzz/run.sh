@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for SECONDS seconds, side by side
 # (fuzz_parse: parser and reader; fuzz_run: whole runs; fuzz_shift_search: the
-# vectorised best shift search against the plain one):
+# vectorised best shift search against the plain one; fuzz_plot: the plotting
+# program's reader and drawing, every picture checked for well-formed XML):
 #   fuzz/run.sh SECONDS
 # Corpora grow in fuzz/corpus-<target>/ (seeded from fuzz/seeds, the tests and the
 # JSON conformance files of tests/json/suite/; the shift search starts from nothing),
@@ -16,7 +17,7 @@ build=${ALIGNCLUSTER_FUZZ_BUILD:-$root/build-fuzz}
 ALIGNCLUSTER_EXTRA_PACKAGES="clang libclang-rt-14-dev libomp-14-dev" scripts/setup.sh
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DALIGNCLUSTER_FUZZ=ON -DALIGNCLUSTER_TESTS=OFF >/dev/null
-if ! cmake --build "$build" --target fuzz_parse fuzz_run fuzz_shift_search -j "$(nproc)" >"$build/build.log" 2>&1; then
+if ! cmake --build "$build" --target fuzz_parse fuzz_run fuzz_shift_search fuzz_plot -j "$(nproc)" >"$build/build.log" 2>&1; then
   cat "$build/build.log" >&2
   exit 1
 fi
@@ -33,7 +34,7 @@ seed_corpus() {
   done
 }
 
-targets=(fuzz_parse fuzz_run fuzz_shift_search)
+targets=(fuzz_parse fuzz_run fuzz_shift_search fuzz_plot)
 pids=()
 for target in "${targets[@]}"; do
   corpus=fuzz/corpus-${target#fuzz_}

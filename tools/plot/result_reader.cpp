@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "core/fatal.h"
 #include "json/json_parser.h"
@@ -174,7 +175,9 @@ ResultDocument read_result_document(std::FILE* file, const std::string& source) 
     config.allow_comments = 0;
     config.handle_floats_manually = 1;
     config.max_text_bytes = 4096;
-    JsonParser* parser = new_JSON_parser(&config);
+    // Freed on every way out: a harness may turn fatal errors into exceptions.
+    const std::unique_ptr<JsonParser, void (*)(JsonParser*)> owned_parser(new_JSON_parser(&config), delete_JSON_parser);
+    JsonParser* parser = owned_parser.get();
 
     // Streamed block by block: a result can be far larger than the memory its drawing needs.
     static const char NULL_LINE[] = "null\n";
@@ -210,7 +213,6 @@ ResultDocument read_result_document(std::FILE* file, const std::string& source) 
     if (!JSON_parser_done(parser)) {
         fatal("Error: %s: the result document ends before it is complete\n", source.c_str());
     }
-    delete_JSON_parser(parser);
     if (!document.has_sequencelist) {
         fatal("Error: %s: the result document has no \"sequencelist\"\n", source.c_str());
     }
