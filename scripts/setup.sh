@@ -11,6 +11,10 @@ declare -A needed_commands=(
 declare -A needed_files=(
   [/usr/include/gtest/gtest.h]=libgtest-dev
   [/usr/include/benchmark/benchmark.h]=libbenchmark-dev
+  # Debian's Python with NumPy, SciPy and Biopython checks what the export tool writes.
+  [/usr/lib/python3/dist-packages/numpy/__init__.py]=python3-numpy
+  [/usr/lib/python3/dist-packages/scipy/__init__.py]=python3-scipy
+  [/usr/lib/python3/dist-packages/Bio/__init__.py]=python3-biopython
 )
 for extra in ${ALIGNCLUSTER_EXTRA_PACKAGES:-}; do needed_files[/nonexistent/$extra]=$extra; done
 

@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""End-to-end tests of aligncluster-export on small result documents: exact output,
+every bad option and bad document with its message, and the exports read back by
+SciPy (linkage, flat clusters) and Biopython (Newick).
+
+    check_export.py EXPORT_BINARY TOOL_BINARY
+"""
+import io
+import itertools
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import numpy
+from Bio import Phylo
+from scipy.cluster import hierarchy
+
+EXPORT = TOOL = None
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def sequence(identifier, trk=(), order=-1, ss1=-1, ss2=-1, distance=0.0, mirrored=0, alignmentshift=0,
+             weight=None, tracks=None):
+    if tracks is None:
+        tracks = [{"name": "t", "trk": list(trk), "weight": list(weight if weight is not None else [1] * len(trk)),
+                   "active": 1}]
+    return {"identifier": identifier, "tracks": tracks, "order": order, "ss1": ss1, "ss2": ss2, "cutstart": 0,
+            "cutend": 0, "treesize": 1, "distance": distance, "mirrored": mirrored, "shift": 0,
+            "alignmentshift": alignmentshift}
+
+
+def document(sequences):
+    return json.dumps({"mergeStyle": 1, "sequencelist": sequences})
+
+
+# Three inputs and two merges, placed by hand:
+#   a  [1, 2, 3]    from 0
+#   b  [4, 5]       from 2, mirrored: 5 at 2, 4 at 3
+#   c  [7, 8, null, 10]  from -1
+# cluster 1 joins a and b (score -0.5), cluster 2 joins c and cluster 1 (score -2).
+SMALL = document([
+    sequence("a", [1, 2, 3]),
+    sequence("b", [4, 5], mirrored=1, alignmentshift=2),
+    sequence('c, "x"', [7, 8, None, 10], alignmentshift=-1),
+    sequence("cluster 1", [1, 2, 4, 4.5], order=1, ss1=0, ss2=1, distance=-0.5, weight=[1, 1, 2, 1]),
+    sequence("cluster 2", [0.5, 1, 1.5, 2, 2.5], order=2, ss1=2, ss2=3, distance=-2.0, mirrored=1,
+             weight=[1, 2, 3, 2, 1]),
+])
+
+
+def run(args, stdin=SMALL, binary=None):
+    result = subprocess.run([binary or EXPORT] + args, input=stdin.encode() if isinstance(stdin, str) else stdin,
+                            capture_output=True)
+    return result.returncode, result.stdout, result.stderr.decode()
+
+
+class ExactOutput(unittest.TestCase):
+    def test_each_format_on_the_small_document(self):
+        cases = [
+            (["linkage"], "0,1,0.5,2\n2,3,2,3\n"),
+            (["newick"], "('c, \"x\"':2,('a':0.5,'b':0.5)'cluster 1':1.5)'cluster 2';\n"),
+            (["clusters", "--k", "2"], 'identifier,cluster,top\na,1,cluster 1\nb,1,cluster 1\n"c, ""x""",2,"c, ""x"""\n'),
+            (["clusters", "--k", "1", "--format", "tsv"],
+             'identifier\tcluster\ttop\na\t1\tcluster 2\nb\t1\tcluster 2\n"c, ""x"""\t1\tcluster 2\n'),
+            (["clusters", "--score", "-0.5"], "identifier,cluster,top\na,1,cluster 1\nb,1,cluster 1\n"
+                                              '"c, ""x""",2,"c, ""x"""\n'),
+            (["clusters", "--score", "-0.4"], 'identifier,cluster,top\na,1,a\nb,2,b\n"c, ""x""",3,"c, ""x"""\n'),
+            (["aligned"], 'identifier,-1,0,1,2,3,4\na,,1,2,3,,\nb,,,,5,4,\n"c, ""x""",7,8,nan,10,,\n'),
+            (["aligned", "--order", "tree", "--format", "tsv"],
+             'identifier\t-1\t0\t1\t2\t3\t4\n"c, ""x"""\t7\t8\tnan\t10\t\t\na\t\t1\t2\t3\t\t\nb\t\t\t\t5\t4\t\n'),
+            # The root lies mirrored in its own frame here: its values are read backwards.
+            (["profiles"], "identifier,track,kind,-1,0,1,2,3,4\ncluster 2,0,trk,,2.5,2,1.5,1,0.5\n"
+                           "cluster 2,0,weight,,1,2,3,2,1\n"),
+            (["profiles", "--merges", "1,2", "--track", "0"],
+             "identifier,track,kind,-1,0,1,2,3,4\ncluster 1,0,trk,,1,2,4,4.5,\ncluster 1,0,weight,,1,1,2,1,\n"
+             "cluster 2,0,trk,,2.5,2,1.5,1,0.5\ncluster 2,0,weight,,1,2,3,2,1\n"),
+            (["profiles", "--k", "2"], "identifier,track,kind,-1,0,1,2,3,4\ncluster 1,0,trk,,1,2,4,4.5,\n"
+                                       "cluster 1,0,weight,,1,1,2,1,\n\"c, \"\"x\"\"\",0,trk,7,8,nan,10,,\n"
+                                       "\"c, \"\"x\"\"\",0,weight,1,1,1,1,,\n"),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(args), (0, expected.encode(), ""))
+
+    def test_file_argument_null_lines_and_output_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "result.json")
+            with open(path, "w") as f:
+                f.write("null\nnull\n" + SMALL)
+            self.assertEqual(run(["linkage", path], stdin=""), (0, b"0,1,0.5,2\n2,3,2,3\n", ""))
+            self.assertEqual(run(["linkage", "-"], stdin="null\n" + SMALL), (0, b"0,1,0.5,2\n2,3,2,3\n", ""))
+            out = os.path.join(folder, "z.npy")
+            self.assertEqual(run(["linkage", path, "-o", out], stdin=""), (0, b"", ""))
+            numpy.testing.assert_array_equal(numpy.load(out), [[0, 1, 0.5, 2], [2, 3, 2, 3]])
+            self.assertEqual(numpy.load(out).dtype, numpy.float64)
+
+    def test_arrays_hold_the_same_cells_as_the_tables(self):
+        code, out, _ = run(["aligned", "--format", "npy"])
+        self.assertEqual(code, 0)
+        nan = float("nan")
+        numpy.testing.assert_array_equal(numpy.load(io.BytesIO(out)), numpy.array(
+            [[nan, 1, 2, 3, nan, nan], [nan, nan, nan, 5, 4, nan], [7, 8, nan, 10, nan, nan]], numpy.float32))
+        code, out, _ = run(["profiles", "--merges", "1", "--format", "npy"])
+        profile = numpy.load(io.BytesIO(out))
+        self.assertEqual((profile.shape, profile.dtype), ((1, 1, 2, 6), numpy.float32))
+        numpy.testing.assert_array_equal(profile[0, 0], [[nan, 1, 2, 4, 4.5, nan], [nan, 1, 1, 2, 1, nan]])
+
+    def test_labels_needing_quotes_and_a_child_higher_than_its_parent(self):
+        # Cluster 2 scores better (-0.25) than cluster 1 below it (-1): it sits lower.
+        doc = document([sequence("it's"), sequence("b (1); [x]:y"), sequence("c"),
+                        sequence("cluster 1", order=1, ss1=0, ss2=1, distance=-1.0),
+                        sequence("cluster 2", order=2, ss1=3, ss2=2, distance=-0.25)])
+        self.assertEqual(run(["newick"], doc),
+                         (0, b"(('it''s':1,'b (1); [x]:y':1)'cluster 1':0,'c':1)'cluster 2';\n", ""))
+        self.assertEqual(run(["newick", "--signed-lengths"], doc),
+                         (0, b"(('it''s':1,'b (1); [x]:y':1)'cluster 1':-0.75,'c':0.25)'cluster 2';\n", ""))
+        self.assertEqual(run(["linkage"], doc), (0, b"0,1,1,2\n3,2,0.25,3\n", ""))
+
+    def test_scores_not_finite_and_positive(self):
+        # A null score gets the greatest finite height; positive scores count down from the best.
+        doc = document([sequence("a"), sequence("b"), sequence("c"),
+                        sequence("cluster 1", order=1, ss1=0, ss2=2, distance=20.0),
+                        sequence("cluster 2", order=2, ss1=3, ss2=1, distance=None)])
+        self.assertEqual(run(["linkage"], doc), (0, b"0,2,0,2\n3,1,0,3\n", ""))
+        doc = doc.replace("null", "11.0")
+        self.assertEqual(run(["linkage"], doc), (0, b"0,2,0,2\n3,1,9,3\n", ""))
+        self.assertEqual(run(["clusters", "--score", "15"], doc)[1], b"identifier,cluster,top\na,1,cluster 1\n"
+                                                                      b"b,2,b\nc,1,cluster 1\n")
+
+
+class BadArguments(unittest.TestCase):
+    def test_each_gives_its_message_and_status_1(self):
+        forest = document([sequence("a"), sequence("b")])
+        cases = [
+            ([], SMALL, "Error: no format given (linkage, newick, clusters, aligned or profiles; see --help)\n"),
+            (["tree"], SMALL, "Error: unknown format 'tree' (linkage, newick, clusters, aligned or profiles)\n"),
+            (["clusters"], SMALL, "Error: clusters needs --k K or --score S\n"),
+            (["clusters", "--k"], SMALL, "Error: --k needs a value\n"),
+            (["clusters", "--k", "2x"], SMALL, "Error: --k: not a whole number: '2x'\n"),
+            (["clusters", "--score", "nan"], SMALL, "Error: --score: not a finite number: 'nan'\n"),
+            (["clusters", "--k", "0"], SMALL, "Error: --k 0: the result allows 1 to 3 clusters\n"),
+            (["clusters", "--k", "4"], SMALL, "Error: --k 4: the result allows 1 to 3 clusters\n"),
+            (["clusters", "--k", "1", "--score", "0"], SMALL, "Error: give either --k or --score, not both\n"),
+            (["clusters", "--k", "1", "--format", "npy"], SMALL, "Error: clusters is not written as npy\n"),
+            (["linkage", "--format", "tsv"], SMALL, "Error: linkage is not written as tsv\n"),
+            (["linkage", "--format", "xls"], SMALL, "Error: --format: unknown format 'xls' (csv, tsv or npy)\n"),
+            (["linkage", "--track", "0"], SMALL, "Error: --track does not apply to linkage\n"),
+            (["newick", "--k", "2"], SMALL, "Error: --k does not apply to newick\n"),
+            (["aligned", "--order", "name"], SMALL, "Error: --order: 'name' is neither input nor tree\n"),
+            (["aligned", "--track", "1"], SMALL, "Error: --track 1: the result has 1 track indices\n"),
+            (["aligned", "--track", "-1"], SMALL, "Error: --track: no track index -1\n"),
+            (["profiles", "--merges", "1,3"], SMALL, "Error: --merges: no cluster with merge number 3\n"),
+            (["profiles", "--merges", "1", "--k", "1"], SMALL, "Error: give either --merges or --k/--score, not both\n"),
+            (["linkage", "--fast"], SMALL, "Error: unknown option '--fast' (see --help)\n"),
+            (["linkage", "a.json", "b.json"], SMALL, "Error: more than one result document given ('b.json')\n"),
+            (["linkage", "/nonexistent/r.json"], SMALL, "Error: cannot open /nonexistent/r.json: No such file or directory\n"),
+            (["linkage", "-o", "/nonexistent/z.csv"], SMALL, "Error: cannot create /nonexistent/z.csv: No such file or directory\n"),
+            (["linkage"], "{\"sequencelist\":[}", "Error: standard input: not a valid result document (syntax error at byte 17)\n"),
+            (["linkage"], "null\n{\"a\":1", "Error: standard input: the result document ends before it is complete\n"),
+            (["linkage"], "{\"sequences\":[]}", "Error: standard input: the result document has no \"sequencelist\"\n"),
+            (["linkage"], document([sequence("a"), sequence("k", ss1=0, ss2=1)]),
+             "Error: standard input: sequence 1 has child 1, which is not an earlier sequence\n"),
+            (["linkage"], document([sequence("a"), sequence("b"), sequence("k", ss1=0, ss2=1), sequence("l", ss1=0, ss2=2)]),
+             "Error: standard input: sequence 0 is a child of both sequence 2 and sequence 3\n"),
+            (["aligned"], document([sequence("a", [1], alignmentshift=2**31)]),
+             "Error: standard input: sequence 0 has alignmentshift 2147483648, beyond 32 bits\n"),
+            (["linkage"], forest, "Error: the sequences of the result form 2 trees; a linkage matrix needs one\n"),
+            (["newick"], forest, "Error: the sequences of the result form 2 trees; a Newick tree needs one\n"),
+            (["newick"], document([]), "Error: the result holds no sequences, so no tree\n"),
+            # Tracks spread over 2^31 columns would make a table of billions of cells.
+            (["aligned"], document([sequence("a", [1], alignmentshift=-2**31), sequence("b", [1], alignmentshift=2**31 - 1)]),
+             "Error: the placed tracks span 4294967296 columns; 2 rows of them exceed 268435456 cells\n"),
+        ]
+        for args, stdin, message in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(args, stdin), (1, b"", message))
+
+    def test_help_version_and_a_full_output(self):
+        code, out, err = run(["--help"])
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(out.startswith(b"Usage: aligncluster-export FORMAT"))
+        self.assertEqual(run(["--version"]), (0, b"aligncluster-export 1.0.0\n", ""))
+        with open("/dev/full", "w") as full:
+            for args in (["--help"], ["linkage"]):
+                result = subprocess.run([EXPORT] + args, input=SMALL.encode(), stdout=full, capture_output=False,
+                                        stderr=subprocess.PIPE)
+                self.assertEqual(result.returncode, 1, args)
+                self.assertTrue(result.stderr.decode().startswith("Error writing standard output"), args)
+
+    def test_a_closed_pipe_is_an_error_not_a_signal(self):
+        reader, writer = os.pipe()
+        os.close(reader)
+        result = subprocess.run([EXPORT, "linkage"], input=SMALL.encode(), stdout=writer, stderr=subprocess.PIPE)
+        os.close(writer)
+        self.assertEqual((result.returncode, result.stderr), (1, b"Error writing standard output: Broken pipe\n"))
+
+
+def random_monotone_result(n, rng):
+    """A result document of n leaves whose scores fall strictly along the merge order."""
+    sequences = [sequence("leaf %d" % i) for i in range(n)]
+    tops = list(range(n))
+    for k in range(1, n):
+        a, b = rng.sample(range(len(tops)), 2)
+        sequences.append(sequence("cluster %d" % k, order=k, ss1=tops[a], ss2=tops[b], distance=-0.25 * k - rng.random() * 0.1))
+        tops = [t for i, t in enumerate(tops) if i not in (a, b)] + [len(sequences) - 1]
+    return document(sequences)
+
+
+def partition(labels):
+    groups = {}
+    for i, label in enumerate(labels):
+        groups.setdefault(label, set()).add(i)
+    return sorted(sorted(g) for g in groups.values())
+
+
+class AgainstScipyAndBiopython(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(os.path.join(ROOT, "examples", "profiles.json"), "rb") as f:
+            cls.example = subprocess.run([TOOL, "--quiet"], stdin=f, capture_output=True, check=True).stdout
+
+    def linkage_of(self, doc):
+        code, out, err = run(["linkage"], doc)
+        self.assertEqual((code, err), (0, ""))
+        return numpy.loadtxt(io.StringIO(out.decode()), delimiter=",", ndmin=2)
+
+    def test_the_example_gives_a_valid_linkage_and_tree(self):
+        z = self.linkage_of(self.example)
+        self.assertEqual(z.shape, (35, 4))
+        self.assertTrue(hierarchy.is_valid_linkage(z, throw=True))
+        code, tree_text, _ = run(["newick"], self.example)
+        tree = Phylo.read(io.StringIO(tree_text.decode()), "newick")
+        names = json.loads(self.example)["sequencelist"]
+        self.assertEqual(sorted(t.name for t in tree.get_terminals()), sorted(s["identifier"] for s in names[:36]))
+        # Lifted heights keep every leaf as far from the root as the root is high.
+        depths = [tree.distance(leaf) for leaf in tree.get_terminals()]
+        root_height = max(z[:, 2])
+        for depth in depths:
+            self.assertAlmostEqual(depth, root_height, places=9)
+        # The aligned rows, placed again by hand from the document.
+        code, out, _ = run(["aligned", "--track", "1", "--format", "npy"], self.example)
+        rows = numpy.load(io.BytesIO(out))
+        code, table, _ = run(["aligned", "--track", "1"], self.example)
+        first = int(table.split(b"\n", 1)[0].split(b",")[1])
+        for i, s in enumerate(names[:36]):
+            values = s["tracks"][1]["trk"][::-1] if s["mirrored"] else s["tracks"][1]["trk"]
+            start = s["alignmentshift"] - first
+            numpy.testing.assert_array_equal(rows[i, start:start + len(values)], numpy.float32(values))
+            self.assertTrue(numpy.isnan(rows[i, :start]).all() and numpy.isnan(rows[i, start + len(values):]).all())
+
+    def test_flat_clusters_agree_with_scipy_where_heights_grow(self):
+        rng = random.Random(15)
+        for n in (2, 3, 7, 40):
+            doc = random_monotone_result(n, rng)
+            z = self.linkage_of(doc)
+            self.assertTrue(hierarchy.is_valid_linkage(z, throw=True))
+            self.assertTrue(hierarchy.is_monotonic(z))
+            for k in range(1, n + 1):
+                code, out, _ = run(["clusters", "--k", str(k)], doc)
+                ours = [int(line.split(b",")[1]) for line in out.splitlines()[1:]]
+                self.assertEqual(len(set(ours)), k)
+                # (fcluster's "maxclust" misses some counts; cut_tree cuts at each one.)
+                self.assertEqual(partition(ours), partition(hierarchy.cut_tree(z, n_clusters=k)[:, 0]), (n, k))
+            for height in z[:, 2]:
+                # A cut just above a merge's height keeps it, like a score just below.
+                code, out, _ = run(["clusters", "--score", repr(-height - 1e-9)], doc)
+                ours = [int(line.split(b",")[1]) for line in out.splitlines()[1:]]
+                self.assertEqual(partition(ours), partition(hierarchy.fcluster(z, height + 1e-9, "distance")))
+
+
+def main():
+    global EXPORT, TOOL
+    EXPORT, TOOL = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,211 @@
+#include "result_tree.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "core/fatal.h"
+#include "json/json_parser.h"
+
+namespace {
+
+// The document's nesting, counted from the top-level object: its members arrive at
+// level 1, sequence objects open at 2, their members at 3, track objects open at 4,
+// track members at 5 and the numbers of "trk" and "weight" at 6.
+constexpr int LEVELS = 8;
+
+struct ReaderState {
+    ResultTree* tree;
+    const TrackSelection* keep;
+    int level = 0;
+    std::string key[LEVELS];  // the last key read at each level
+    bool in_sequencelist = false;
+    bool has_sequencelist = false;
+};
+
+bool keeps_values(const ReaderState& state, size_t track_index) {
+    const TrackSelection& keep = *state.keep;
+    if (!keep.leaves && !keep.clusters) return false;
+    return keep.track < 0 || track_index == static_cast<size_t>(keep.track);
+}
+
+void take_sequence_field(ExportSequence& s, const std::string& key, int event, const JsonValue* value) {
+    if (key == "distance") {
+        if (event == JSON_EVENT_INTEGER) s.distance = static_cast<double>(value->integer);
+        if (event == JSON_EVENT_FLOAT) s.distance = std::strtod(value->text, nullptr);
+        if (event == JSON_EVENT_NULL) s.distance = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    if (event != JSON_EVENT_INTEGER) return;
+    const int64_t number = value->integer;
+    if (key == "order") s.order = number;
+    else if (key == "ss1") s.ss1 = number;
+    else if (key == "ss2") s.ss2 = number;
+    else if (key == "treesize") s.treesize = number;
+    else if (key == "mirrored") s.mirrored = number;
+    else if (key == "alignmentshift") s.alignmentshift = number;
+}
+
+void take_track_number(ReaderState& state, int event, const JsonValue* value) {
+    ExportSequence& s = state.tree->sequences.back();
+    ExportTrack& track = s.tracks.back();
+    const bool is_value = state.key[5] == "trk";
+    if (!is_value && state.key[5] != "weight") return;
+    if (is_value) ++track.length;
+    if (!keeps_values(state, s.tracks.size() - 1)) return;
+    float number = std::numeric_limits<float>::quiet_NaN();  // null stands for a non-finite value
+    if (event == JSON_EVENT_INTEGER) number = static_cast<float>(value->integer);
+    if (event == JSON_EVENT_FLOAT) number = std::strtof(value->text, nullptr);
+    (is_value ? track.values : track.weights).push_back(number);
+}
+
+// Once a sequence is read whole it is known to be a leaf or a cluster: the values
+// that the export does not need for its kind are dropped.
+void drop_unwanted_values(ReaderState& state) {
+    ExportSequence& s = state.tree->sequences.back();
+    if (is_leaf(s) ? state.keep->leaves : state.keep->clusters) return;
+    for (ExportTrack& track : s.tracks) {
+        std::vector<float>().swap(track.values);
+        std::vector<float>().swap(track.weights);
+    }
+}
+
+int on_event(void* context, int event, const JsonValue* value) {
+    ReaderState& state = *static_cast<ReaderState*>(context);
+    std::vector<ExportSequence>& sequences = state.tree->sequences;
+    const int level = state.level;
+    const std::string& key = state.key[level < LEVELS ? level : LEVELS - 1];
+    switch (event) {
+        case JSON_EVENT_OBJECT_BEGIN:
+        case JSON_EVENT_ARRAY_BEGIN:
+            if (event == JSON_EVENT_ARRAY_BEGIN && level == 1 && key == "sequencelist") {
+                state.in_sequencelist = true;
+                state.has_sequencelist = true;
+            }
+            if (event == JSON_EVENT_OBJECT_BEGIN && state.in_sequencelist) {
+                if (level == 2) sequences.emplace_back();
+                if (level == 4 && state.key[3] == "tracks") sequences.back().tracks.emplace_back();
+            }
+            state.level = level + 1;
+            if (state.level < LEVELS) state.key[state.level].clear();
+            return 1;
+        case JSON_EVENT_OBJECT_END:
+        case JSON_EVENT_ARRAY_END:
+            state.level = level - 1;
+            if (event == JSON_EVENT_OBJECT_END && state.in_sequencelist && state.level == 2) {
+                drop_unwanted_values(state);
+            }
+            if (state.level == 1) state.in_sequencelist = false;
+            return 1;
+        case JSON_EVENT_KEY:
+            if (level < LEVELS) state.key[level].assign(value->text, value->text_length);
+            return 1;
+        case JSON_EVENT_STRING:
+            if (state.in_sequencelist && level == 3 && key == "identifier") {
+                sequences.back().identifier.assign(value->text, value->text_length);
+            }
+            return 1;
+        default:
+            break;
+    }
+    if (!state.in_sequencelist) return 1;
+    if (level == 3) take_sequence_field(sequences.back(), key, event, value);
+    if (level == 6 && state.key[3] == "tracks" && event != JSON_EVENT_TRUE && event != JSON_EVENT_FALSE &&
+        event != JSON_EVENT_STRING) {
+        take_track_number(state, event, value);
+    }
+    return 1;
+}
+
+// Children come before their cluster (clusters follow in merge order), and every
+// sequence is the child of at most one cluster: together this makes a forest.
+void link_tree(ResultTree& tree, const std::string& source) {
+    const int64_t count = static_cast<int64_t>(tree.sequences.size());
+    tree.parent.assign(tree.sequences.size(), -1);
+    for (int64_t p = 0; p < count; ++p) {
+        const ExportSequence& s = tree.sequences[p];
+        if (s.alignmentshift < INT32_MIN || s.alignmentshift > INT32_MAX) {
+            fatal("Error: %s: sequence %lld has alignmentshift %lld, beyond 32 bits\n", source.c_str(),
+                  static_cast<long long>(p), static_cast<long long>(s.alignmentshift));
+        }
+        if (is_leaf(s)) {
+            tree.leaves.push_back(p);
+            continue;
+        }
+        tree.clusters.push_back(p);
+        for (const int64_t child : {s.ss1, s.ss2}) {
+            if (child < 0 || child >= p) {
+                fatal("Error: %s: sequence %lld has child %lld, which is not an earlier sequence\n", source.c_str(),
+                      static_cast<long long>(p), static_cast<long long>(child));
+            }
+            if (tree.parent[child] != -1) {
+                fatal("Error: %s: sequence %lld is a child of both sequence %lld and sequence %lld\n",
+                      source.c_str(), static_cast<long long>(child), static_cast<long long>(tree.parent[child]),
+                      static_cast<long long>(p));
+            }
+            tree.parent[child] = p;
+        }
+    }
+    for (const int64_t up : tree.parent) tree.roots += up == -1 ? 1 : 0;
+}
+
+}  // namespace
+
+ResultTree read_result_tree(std::FILE* file, const std::string& source, const TrackSelection& keep) {
+    ResultTree tree;
+    ReaderState state;
+    state.tree = &tree;
+    state.keep = &keep;
+
+    JsonConfig config;
+    init_JSON_config(&config);
+    config.callback = on_event;
+    config.callback_context = &state;
+    config.depth = 20;
+    config.handle_floats_manually = 1;
+    config.max_text_bytes = 4096;
+    JsonParser* parser = new_JSON_parser(&config);
+
+    // The tool writes a line "null" ahead of the document for every null of its input.
+    static const char NULL_LINE[] = "null\n";
+    size_t null_matched = 0;  // bytes of a "null" line seen so far
+    bool before_document = true;
+    uint64_t offset = 0;
+    auto feed = [&](unsigned char byte) {
+        if (byte == 0 || !JSON_parser_char(parser, byte)) {
+            fatal("Error: %s: not a valid result document (syntax error at byte %llu)\n", source.c_str(),
+                  static_cast<unsigned long long>(offset));
+        }
+    };
+    static unsigned char block[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        for (size_t i = 0; i < got; ++i, ++offset) {
+            if (before_document) {
+                if (block[i] == static_cast<unsigned char>(NULL_LINE[null_matched])) {
+                    null_matched = (null_matched + 1) % (sizeof NULL_LINE - 1);
+                    continue;
+                }
+                before_document = false;
+                const uint64_t at = offset;
+                offset -= null_matched;  // a partial "null" line belongs to the document
+                for (size_t k = 0; k < null_matched; ++k, ++offset) feed(static_cast<unsigned char>(NULL_LINE[k]));
+                offset = at;
+            }
+            feed(block[i]);
+        }
+    }
+    if (std::ferror(file)) fatal("Error: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
+    if (before_document) {
+        for (size_t k = 0; k < null_matched; ++k, ++offset) feed(static_cast<unsigned char>(NULL_LINE[k]));
+    }
+    if (!JSON_parser_done(parser)) {
+        fatal("Error: %s: the result document ends before it is complete\n", source.c_str());
+    }
+    delete_JSON_parser(parser);
+    if (!state.has_sequencelist) fatal("Error: %s: the result document has no \"sequencelist\"\n", source.c_str());
+    link_tree(tree, source);
+    return tree;
+}
