@@ -2,7 +2,7 @@
 //
 // Documents beyond a few dozen sequences, tracks and values are skipped so that every
 // run is fast. A run that completes must have written one valid JSON document (after
-// the reader's "null" lines), whatever values the document held.
+// the reader's "null" lines) in valid UTF-8, whatever values and text the document held.
 #include <omp.h>
 #include <sanitizer/lsan_interface.h>
 
@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "input/parse_json.h"
 #include "output/result_writer.h"
+#include "output/utf8_scan.h"
 
 namespace {
 
@@ -83,6 +84,11 @@ void check_result_document() {
     while (length - start >= 5 && std::string_view(output + start, 5) == "null\n") start += 5;
     const auto* document = reinterpret_cast<const uint8_t*>(output + start);
     if (!feed_document(ignore_event, document, length - start)) __builtin_trap();
+    for (size_t at = 0; at < length;) {
+        const Utf8Unit unit = utf8_unit_at(reinterpret_cast<const unsigned char*>(output), at, length);
+        if (unit.kind != Utf8Kind::character) __builtin_trap();
+        at += static_cast<size_t>(unit.bytes);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/records.h"
 #include "output/fixed_format.h"
+#include "output/utf8_scan.h"
 
 void emit_int(int32_t value) {
     char text[12];
@@ -19,28 +20,58 @@ void emit_float(float value) {
     stdout_write(text, format_fixed6(static_cast<double>(value), text));
 }
 
-void emit_string_contents(const char* field, int capacity) {
-    static const char HEX[] = "0123456789abcdef";
-    const int length = stored_text_length(field, capacity);
-    int plain_from = 0;
-    for (int i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(field[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-        stdout_write(field + plain_from, static_cast<size_t>(i - plain_from));
-        plain_from = i + 1;
-        switch (byte) {
-            case '"': stdout_write("\\\"", 2); break;
-            case '\\': stdout_write("\\\\", 2); break;
-            case '\b': stdout_write("\\b", 2); break;
-            case '\f': stdout_write("\\f", 2); break;
-            case '\n': stdout_write("\\n", 2); break;
-            case '\r': stdout_write("\\r", 2); break;
-            case '\t': stdout_write("\\t", 2); break;
-            default: {
-                const char escape[6] = {'\\', 'u', '0', '0', HEX[byte >> 4], HEX[byte & 0xF]};
-                stdout_write(escape, sizeof escape);
-            }
-        }
+namespace {
+
+const char HEX[] = "0123456789abcdef";
+
+void emit_u_escape(uint32_t code_unit) {
+    const char escape[6] = {'\\', 'u', HEX[(code_unit >> 12) & 0xF], HEX[(code_unit >> 8) & 0xF],
+                            HEX[(code_unit >> 4) & 0xF], HEX[code_unit & 0xF]};
+    stdout_write(escape, sizeof escape);
+}
+
+void emit_short_escape(unsigned char byte) {
+    switch (byte) {
+        case '"': stdout_write("\\\"", 2); break;
+        case '\\': stdout_write("\\\\", 2); break;
+        case '\b': stdout_write("\\b", 2); break;
+        case '\f': stdout_write("\\f", 2); break;
+        case '\n': stdout_write("\\n", 2); break;
+        case '\r': stdout_write("\\r", 2); break;
+        case '\t': stdout_write("\\t", 2); break;
+        default: emit_u_escape(byte);
     }
-    stdout_write(field + plain_from, static_cast<size_t>(length - plain_from));
+}
+
+}  // namespace
+
+void emit_string_contents(const char* field, int capacity) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(field);
+    const auto length = static_cast<size_t>(stored_text_length(field, capacity));
+    size_t plain_from = 0;
+    size_t i = 0;
+    while (i < length) {
+        const unsigned char byte = bytes[i];
+        if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
+            ++i;
+            continue;
+        }
+        // A byte below 0x80 here is one to escape; from 0x80 on, a character stays as stored.
+        const Utf8Unit unit = byte < 0x80 ? Utf8Unit{Utf8Kind::invalid, 1} : utf8_unit_at(bytes, i, length);
+        if (unit.kind == Utf8Kind::character) {
+            i += static_cast<size_t>(unit.bytes);
+            continue;
+        }
+        stdout_write(field + plain_from, i - plain_from);
+        if (byte < 0x80) {
+            emit_short_escape(byte);
+        } else if (unit.kind == Utf8Kind::surrogate) {
+            emit_u_escape(three_byte_code_point(bytes + i));
+        } else {
+            stdout_write("\xEF\xBF\xBD", 3);  // U+FFFD
+        }
+        i += static_cast<size_t>(unit.bytes);
+        plain_from = i;
+    }
+    stdout_write(field + plain_from, length - plain_from);
 }

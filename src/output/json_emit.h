@@ -16,7 +16,9 @@ void emit_int(int32_t value);
 // has no JSON number form.
 void emit_float(float value);
 
-// The contents of a JSON string (without the quotes) for a stored text field: the
-// quotation mark, the backslash and the control characters are escaped, every other
-// byte is written as stored.
+// The contents of a JSON string (without the quotes) for a stored text field, always
+// valid UTF-8: the quotation mark, the backslash and the control characters are escaped,
+// well-formed UTF-8 characters are written as stored, the three-byte form of a surrogate
+// as its \u escape (lower-case hex, read back as the same code unit), and every other
+// byte of 0x80 and above as U+FFFD.
 void emit_string_contents(const char* field, int capacity);

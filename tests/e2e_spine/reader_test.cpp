@@ -52,6 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  "{\"name\":\"" + std::string(62, 'n') +
                                      "\",\"trk\":[],\"weight\":[],\"active\":1}"),
                 PROCESSING_TIME, 0},
+        RunCase{"unpaired surrogates are written as escapes, bytes outside UTF-8 as U+FFFD",
+                one_track_document("\"identifier\":\"" + std::string(125, 'i') + "\\ud800\"",
+                                   "\"name\":\"\\udfff\\ud83d \xFF\xC3(\xED\xA0\x80\""),
+                {},
+                one_track_result(std::string(125, 'i') + "\\ud800",
+                                 "{\"name\":\"\\udfff\\ud83d \xEF\xBF\xBD\xEF\xBF\xBD(\\ud800\","
+                                 "\"trk\":[],\"weight\":[],\"active\":1}"),
+                PROCESSING_TIME, 0},
+        RunCase{"a surrogate's three bytes are cut whole",
+                one_track_document("\"identifier\":\"" + std::string(126, 'i') + "\\udbff\"", ""), {},
+                one_track_result(std::string(126, 'i'), "{\"name\":\"\",\"trk\":[],\"weight\":[],\"active\":1}"),
+                PROCESSING_TIME, 0},
         RunCase{"ASCII text is cut at 128 and 64 bytes",
                 one_track_document("\"identifier\":\"" + std::string(200, 'i') + "\"",
                                    "\"name\":\"" + std::string(100, 'n') + "\""),

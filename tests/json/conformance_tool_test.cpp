@@ -7,6 +7,7 @@
 
 #include "conformance_expectations.h"
 #include "support/run_tool.h"
+#include "support/strict_utf8.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ TEST(JsonConformanceTool, EveryFileGetsItsSyntaxErrorLineAndStatus) {
             EXPECT_EQ(run.err.find("syntax error"), std::string::npos) << expected.file << ": " << run.err;
             EXPECT_EQ(run.status, 0) << expected.file;
             EXPECT_NE(run.out.find("\"sequencelist\""), std::string::npos) << expected.file;
+            EXPECT_EQ(first_invalid_utf8(run.out), std::string::npos) << expected.file << ": " << run.out;
             continue;
         }
         const std::string line = expected.offset < 0

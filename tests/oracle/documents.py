@@ -2,6 +2,7 @@
 but settings, values, weights, keys and layout drawn widely (ties and exotic numbers
 included). One seed gives one document."""
 
+import codecs
 import json
 import random
 
@@ -39,7 +40,24 @@ EXOTIC_VALUES = ["1e39", "-1e39", "3.4028235e38", "-3.4e38", "1e-45", "-1e-46", 
                  "1152921573326323713", "-1152921573326323713"]
 NAMES = ["", "signal", "a\"quote", "back\\slash", "tab\tnew\nline", "caf\u00e9",
          "\u65e5\u672c\u8a9e", "emoji \U0001F600", "ctl\u0001\u001f", "zero\u0000after",
-         "x" * 70, "\u00e9" * 40, "ab" + "\u20ac" * 30]
+         "x" * 70, "\u00e9" * 40, "ab" + "\u20ac" * 30,
+         # lone surrogates; U+DC80 ... U+DCFF stand for raw bytes that are not UTF-8
+         # (see raw_bytes_or_surrogates) wherever the text is not \u-escaped
+         "lone \ud800 high", "\udfff low, then high \ud83d", "raw \udcff\udcc3( \udce2\udc82",
+         "n" * 62 + "\ud800", "\udcf0" * 70]
+
+
+def raw_bytes_or_surrogates(error):
+    """Encoding error handler: U+DC80 ... U+DCFF become the bytes 0x80 ... 0xFF, other
+    lone surrogates their three-byte form, as the reader stores an unpaired \\u escape."""
+    out = bytearray()
+    for ch in error.object[error.start:error.end]:
+        code = ord(ch)
+        out += bytes([code - 0xDC00]) if 0xDC80 <= code <= 0xDCFF else ch.encode("utf-8", "surrogatepass")
+    return bytes(out), error.end
+
+
+codecs.register_error("raw_bytes_or_surrogates", raw_bytes_or_surrogates)
 
 
 class Writer:
@@ -203,7 +221,7 @@ class Generator:
                 w.put(",")
             w.put(m)
         w.put("}")
-        data = w.text().encode("utf-8")
+        data = w.text().encode("utf-8", "raw_bytes_or_surrogates")
         if rng.random() < 0.02:
             data += b"\0 anything after a zero byte is never read {"
         return data

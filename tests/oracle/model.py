@@ -306,18 +306,34 @@ class Fatal(Exception):
     pass
 
 
+def utf8_lead_length(byte):
+    """Bytes of the character this byte opens, as the cut counts them (1: opens none)."""
+    if 0xF0 <= byte <= 0xF7:
+        return 4
+    if byte >= 0xE0:
+        return 3 if byte <= 0xEF else 1
+    return 2 if byte >= 0xC0 else 1
+
+
 def cut_text(text, capacity):
-    """Text up to its first zero byte, cut to `capacity` bytes before a UTF-8 character
-    that does not fit whole (the generator writes valid UTF-8)."""
+    """Text up to its first zero byte, cut to `capacity` bytes before a character whose
+    lead byte (found within the last four bytes) opens more bytes than fit."""
     zero = text.find(b"\0")
     if zero >= 0:
         text = text[:zero]
     if len(text) <= capacity:
         return text
-    cut = capacity
-    while cut > 0 and (text[cut] & 0xC0) == 0x80:
-        cut -= 1
-    return text[:cut]
+    start = capacity
+    for steps in range(1, 5):
+        if start == 0:
+            break
+        start -= 1
+        if (text[start] & 0xC0) != 0x80:
+            needed = utf8_lead_length(text[start])
+            if needed > 1 and start + needed > capacity and needed >= steps:
+                return text[:start]
+            break
+    return text[:capacity]
 
 
 class Model:
@@ -952,17 +968,52 @@ def cut_key(key):
     return key[:64]
 
 
+def utf8_unit(text, at):
+    """("char" | "surrogate" | "invalid", length) of the bytes at text[at] (>= 0x80)."""
+    for length in (2, 3, 4):
+        piece = text[at:at + length]
+        try:
+            piece.decode("utf-8")
+            return "char", length
+        except UnicodeDecodeError:
+            pass
+    piece = text[at:at + 3]
+    try:
+        if 0xD800 <= ord(piece.decode("utf-8", "surrogatepass")) <= 0xDFFF:
+            return "surrogate", 3
+    except (UnicodeDecodeError, TypeError):
+        pass
+    return "invalid", 1
+
+
 def escape(text):
+    """The stored bytes as JSON string contents in valid UTF-8: a surrogate's three-byte
+    form as its \\u escape, any other byte outside a character as U+FFFD."""
     out = bytearray()
     short = {0x22: b'\\"', 0x5C: b"\\\\", 0x08: b"\\b", 0x0C: b"\\f", 0x0A: b"\\n",
              0x0D: b"\\r", 0x09: b"\\t"}
-    for byte in text:
+    at = 0
+    while at < len(text):
+        byte = text[at]
+        if byte >= 0x80:
+            kind, length = utf8_unit(text, at)
+            if kind == "char":
+                out += text[at:at + length]
+            elif kind == "surrogate":
+                coverage["surrogate escaped"] += 1
+                out += b"\\u%04x" % ord(text[at:at + 3].decode("utf-8", "surrogatepass"))
+            else:
+                coverage["byte replaced"] += 1
+                out += "\ufffd".encode("utf-8")
+            at += length
+            continue
         if byte in short:
             out += short[byte]
         elif byte < 0x20:
             out += b"\\u%04x" % byte
         else:
             out.append(byte)
+        at += 1
     return bytes(out)
 
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "core/stdout_buffer.h"
@@ -134,6 +135,47 @@ TEST_F(ResultWriterTest, TextIsEscapedAndOtherBytesKept) {
                   0),
               0u);
     EXPECT_NE(text.find("{\"name\":\"" + std::string(64, 'n') + "\",\"trk\""), std::string::npos);
+}
+
+struct StoredTextCase {
+    const char* what;
+    std::string stored;
+    std::string written;
+};
+
+TEST_F(ResultWriterTest, StoredTextIsWrittenAsValidUtf8) {
+    const std::string replaced = "\xEF\xBF\xBD";  // U+FFFD
+    auto replacements = [&](int count) {
+        std::string text;
+        for (int k = 0; k < count; ++k) text += replaced;
+        return text;
+    };
+    const std::string characters =
+        "\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF";
+    const std::vector<StoredTextCase> cases = {
+        {"characters of two, three and four bytes", characters, characters},
+        {"unpaired surrogates", "a\xED\xA0\x80" "b\xED\xBF\xBF\xED\xB0\x80", "a\\ud800b\\udfff\\udc00"},
+        {"a high and a low surrogate stored as two forms", "\xED\xA0\xBD\xED\xB8\x80", "\\ud83d\\ude00"},
+        {"bytes that open no character", "\x80x\xBF\xC0\xC1\xF5\xFF", replaced + "x" + replacements(5)},
+        {"overlong forms and code points beyond U+10FFFF, byte by byte",
+         "\xC0\xAF\xE0\x9F\xBF\xF0\x8F\xBF\xBF\xF4\x90\x80\x80", replacements(13)},
+        {"characters cut short", "\xE2\x82z\xF0\x9F\x98", replacements(2) + "z" + replacements(3)},
+        {"escapes among them", "\"\xED\xA0\x80\n\xFF\x01", "\\\"\\ud800\\n" + replaced + "\\u0001"},
+    };
+    for (const StoredTextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_pools(1, 1);
+        std::memcpy(sequence_mem[0].identifier, c.stored.data(), c.stored.size());
+        // The last bytes of a full name, with no terminator after them.
+        std::memset(track_mem[0].name, 'n', TRACK_NAME_BYTES);
+        std::memcpy(track_mem[0].name + TRACK_NAME_BYTES - 3, "\xED\xA0\x80", 3);
+        sequence_to_json(sequence_mem[0]);
+        const std::string text = written();
+        EXPECT_EQ(text.rfind("{\"identifier\":\"" + c.written + "\",\"tracks\":[", 0), 0u) << text;
+        EXPECT_NE(text.find("{\"name\":\"" + std::string(TRACK_NAME_BYTES - 3, 'n') + "\\ud800\",\"trk\""),
+                  std::string::npos);
+        reset_state();
+    }
 }
 
 }  // namespace
