@@ -15,6 +15,10 @@ declare -A needed_files=(
   [/usr/lib/python3/dist-packages/numpy/__init__.py]=python3-numpy
   [/usr/lib/python3/dist-packages/scipy/__init__.py]=python3-scipy
   [/usr/lib/python3/dist-packages/Bio/__init__.py]=python3-biopython
+  # The Python module is built for that Python and tested with pytest.
+  [/usr/include/pybind11/pybind11.h]=pybind11-dev
+  [/usr/bin/python3-config]=python3-dev
+  [/usr/lib/python3/dist-packages/pytest/__init__.py]=python3-pytest
 )
 for extra in ${ALIGNCLUSTER_EXTRA_PACKAGES:-}; do needed_files[/nonexistent/$extra]=$extra; done
 

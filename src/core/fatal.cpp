@@ -9,10 +9,15 @@
 #include "core/stdout_buffer.h"
 
 void (*fatal_exit_hook)() = nullptr;
+void (*stderr_sink)(const char* text, size_t length) = nullptr;
 
 namespace {
 
 void write_all_to_stderr(const char* text, size_t length) {
+    if (stderr_sink != nullptr) {
+        stderr_sink(text, length);
+        return;
+    }
     while (length > 0) {
         const ssize_t written = ::write(STDERR_FILENO, text, length);
         if (written <= 0) return;  // nowhere left to report to

@@ -9,6 +9,10 @@
 // Writes one formatted message to standard error.
 void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A harness that runs the tool in-process sets this to take each message instead of
+// standard error. It is called from the scoring threads too, so it must be thread-safe.
+extern void (*stderr_sink)(const char* text, size_t length);
+
 // Writes the message and ends the process with exit status 1.
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -7,6 +7,8 @@
 
 #include "core/fatal.h"
 
+void (*stdout_sink)(const char* bytes, size_t length) = nullptr;
+
 namespace stdout_buffer_detail {
 char data[CAPACITY];
 size_t used = 0;
@@ -14,6 +16,11 @@ size_t used = 0;
 namespace {
 // Writes everything pending; returns 0 on success or the errno of the failure.
 int write_pending() {
+    if (stdout_sink != nullptr) {
+        stdout_sink(data, used);
+        used = 0;
+        return 0;
+    }
     size_t done = 0;
     while (done < used) {
         const ssize_t written = ::write(STDOUT_FILENO, data + done, used - done);

@@ -18,6 +18,10 @@ void stdout_buffer_flush_quietly();
 // Drops anything pending without writing it (for harnesses that run many times).
 void stdout_buffer_discard();
 
+// A harness that runs the tool in-process sets this to take the bytes that would go
+// to standard output (it must not fail). Unset, they go to file descriptor 1.
+extern void (*stdout_sink)(const char* bytes, size_t length);
+
 namespace stdout_buffer_detail {
 constexpr size_t CAPACITY = size_t{1} << 20;
 extern char data[CAPACITY];

@@ -17,3 +17,6 @@ JsonConfig document_parser_config(JsonCallback callback, void* context);
 // status 1 on a syntax error (with the offset of the rejected byte), on an incomplete
 // document and on a failed read.
 void read_input_document();
+
+// The same for a document held in memory, for harnesses that run the tool in-process.
+void read_document_text(const char* text, size_t length);

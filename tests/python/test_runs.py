@@ -1,0 +1,52 @@
+"""Runs share the tool's process-wide state: they are serialised and start afresh."""
+import os
+import pathlib
+import subprocess
+import sys
+import threading
+
+import numpy as np
+
+import aligncluster
+
+
+def test_threads_calling_cluster_at_once_get_the_serial_results():
+    rng = np.random.default_rng(11)
+    inputs = [rng.normal(size=(count, 2, 30)) for count in (14, 20, 9, 17)]
+    settings = [{"usemirroring": 1}, {"scoreStyle": 3}, {"mergeStyle": 0}, {"cuts": 0.3}]
+    expected = [aligncluster.cluster(v, **s).to_json(as_bytes=True) for v, s in zip(inputs, settings)]
+    got = [[] for _ in inputs]
+    failures = []
+
+    def work(which):
+        try:
+            for _ in range(3):
+                got[which].append(aligncluster.cluster(inputs[which], **settings[which]).to_json(as_bytes=True))
+        except Exception as error:  # noqa: BLE001 - reported below
+            failures.append(error)
+
+    threads = [threading.Thread(target=work, args=(which,)) for which in range(len(inputs))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert not failures
+    assert got == [[e] * 3 for e in expected]
+
+
+def test_installed_package_imports_and_runs(tmp_path):
+    build = os.environ.get("ALIGNCLUSTER_BUILD_DIR")
+    if build is None:
+        build = str(pathlib.Path(aligncluster.__file__).resolve().parents[2])
+    subprocess.run(["cmake", "--install", build, "--prefix", str(tmp_path)], check=True,
+                   stdout=subprocess.DEVNULL)
+    version = "python%d.%d" % sys.version_info[:2]
+    installed = tmp_path / "lib" / version / "dist-packages"
+    assert (installed / "aligncluster" / "__init__.py").is_file()
+    environment = dict(os.environ, PYTHONPATH=str(installed))
+    done = subprocess.run([sys.executable, "-c",
+                           "import aligncluster; print(aligncluster.__file__);"
+                           "print(aligncluster.cluster([[1, 2, 3], [2, 3, 4], [3, 5]]).flat(2))"],
+                          env=environment, capture_output=True, text=True, check=True)
+    assert done.stdout.splitlines()[0].startswith(str(installed))
+    assert done.stdout.splitlines()[1] == "[0 0 1]"

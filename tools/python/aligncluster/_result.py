@@ -1,0 +1,141 @@
+"""The result of one run: the tree, the profiles, flat clusters, aligned values."""
+import collections
+
+import numpy as np
+
+Profile = collections.namedtuple("Profile", "values weights name active")
+Aligned = collections.namedtuple("Aligned", "values start")
+
+
+def _text(raw_bytes):
+    return raw_bytes.decode("utf-8", "surrogateescape")
+
+
+class Result:
+    """What one run of the tool produced.
+
+    Nodes are numbered as the result document lists its sequences: the n input
+    sequences 0 .. n-1 in input order, then the cluster of merge k at n + k - 1, the
+    root last. Per-node arrays have 2n - 1 entries (n when n < 2); per-merge arrays
+    have n - 1, row k - 1 for merge k.
+    """
+
+    def __init__(self, raw, track_names=None):
+        self._raw = raw
+        nodes = len(raw["order"])
+        self.n = (nodes + 1) // 2
+        self.settings = dict(raw["settings"])
+        self.track_names = None if track_names is None else list(track_names)
+        self.log = _text(raw["messages"])
+        self.identifiers = [_text(i) for i in raw["identifier"][:self.n]]
+        self.node_identifiers = [_text(i) for i in raw["identifier"]]
+        # Per node, as the tool left them.
+        self.order = raw["order"]
+        self.treesize = raw["treesize"]
+        self.alignmentshift = raw["alignmentshift"]
+        self.mirrored = raw["mirrored"]
+        if any(int(self.order[self.n + k - 1]) != k for k in range(1, self.n)):
+            raise RuntimeError("clusters not in merge order")
+
+    @property
+    def track_count(self):
+        tracks = self._raw["tracks"]
+        return len(tracks[0]) if tracks else 0
+
+    # The tree, one row per merge.
+    @property
+    def children(self):
+        """(n-1, 2) node numbers of each merge's first ("ss1") and second ("ss2") child."""
+        merged = slice(self.n, None)
+        return np.stack([self._raw["ss1"][merged], self._raw["ss2"][merged]], axis=1)
+
+    @property
+    def scores(self):
+        """The score of each merge (float32; higher is more alike)."""
+        return self._raw["distance"][self.n:]
+
+    @property
+    def shifts(self):
+        """Each merge's shift: position i of the first child faces i + shift of the second."""
+        return self._raw["shift"][self.n:]
+
+    @property
+    def cuts(self):
+        """(n-1, 2): positions trimmed at the start and the end by each merge."""
+        merged = slice(self.n, None)
+        return np.stack([self._raw["cutstart"][merged], self._raw["cutend"][merged]], axis=1)
+
+    @property
+    def merge_mirrored(self):
+        """Whether each merge took its second child mirrored. Every mirrored merge toggles
+        the flags of its second child's subtree once more than the cluster's own."""
+        second = self._raw["ss2"][self.n:]
+        return (self.mirrored[second] != 0) != (self.mirrored[self.n:] != 0)
+
+    @property
+    def linkage(self):
+        """The SciPy linkage matrix (n-1, 4): children, height, size. Height is
+        top - score with top = max(0, highest finite score), so better merges sit lower
+        and none below 0; a score that is not finite gets the greatest finite height."""
+        scores = self.scores.astype(np.float64)
+        finite = np.isfinite(scores)
+        top = max(0.0, float(scores[finite].max())) if finite.any() else 0.0
+        heights = top - scores
+        fallback = float(heights[finite].max()) if finite.any() else 0.0
+        heights[~finite] = fallback
+        matrix = np.empty((self.n - 1 if self.n > 0 else 0, 4))
+        matrix[:, 0:2] = self.children
+        matrix[:, 2] = heights
+        matrix[:, 3] = self.treesize[self.n:]
+        return matrix
+
+    def profile(self, node, track=0):
+        """Values and weights (float32) of a node's track: an input's as read, a
+        cluster's as merged."""
+        name, values, weights, active = self._raw["tracks"][node][track]
+        return Profile(values.copy(), weights.copy(), _text(name), active)
+
+    def flat(self, k):
+        """Labels of the n inputs in k clusters, made by undoing the last k - 1 merges
+        (merge order decides, not heights). Labels 0 .. k-1 in order of first appearance."""
+        if not isinstance(k, (int, np.integer)) or not 1 <= k <= max(self.n, 1):
+            raise ValueError("k: a whole number from 1 to %d" % self.n)
+        top = np.arange(2 * self.n - 1 if self.n else 0)
+        children = self.children
+        # Merges 1 .. n-k stay; their clusters take the place of their children.
+        for merge in range(self.n - k, 0, -1):
+            node = self.n + merge - 1
+            for child in children[merge - 1]:
+                top[child] = top[node]
+        labels = np.empty(self.n, dtype=np.int64)
+        numbers = {}
+        for leaf in range(self.n):
+            labels[leaf] = numbers.setdefault(int(top[leaf]), len(numbers))
+        return labels
+
+    def aligned(self, track=0):
+        """The inputs' values of one track placed in the root's frame: reversed where the
+        sequence is mirrored, value p at position p + alignmentshift. Returns
+        Aligned(values, start): values is (n, width) float32, NaN where a sequence does
+        not reach, and column j is position start + j of the frame."""
+        placed = []
+        for leaf in range(self.n):
+            values = self._raw["tracks"][leaf][track][1]
+            if self.mirrored[leaf]:
+                values = values[::-1]
+            placed.append((int(self.alignmentshift[leaf]), values))
+        reached = [(shift, values) for shift, values in placed if len(values)]
+        start = min((shift for shift, _ in reached), default=0)
+        end = max((shift + len(values) for shift, values in reached), default=0)
+        frame = np.full((self.n, end - start), np.nan, dtype=np.float32)
+        for row, (shift, values) in enumerate(placed):
+            frame[row, shift - start:shift - start + len(values)] = values
+        return Aligned(frame, start)
+
+    def to_json(self, as_bytes=False):
+        """The result document, byte for byte as the tool writes it on standard output
+        (without the "null" lines that stand before it when the input held nulls)."""
+        document = self._raw["document"]
+        while document.startswith(b"null\n"):
+            document = document[len(b"null\n"):]
+        return document if as_bytes else _text(document)

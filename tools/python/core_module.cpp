@@ -1,0 +1,138 @@
+// The compiled half of the Python module: the in-process run, and the shortest text of
+// single-precision values for the documents the module writes.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "in_process_run.h"
+
+namespace py = pybind11;
+
+namespace {
+
+template <typename T>
+py::array_t<T> array_of(const std::vector<T>& values) {
+    py::array_t<T> array(static_cast<py::ssize_t>(values.size()));
+    std::copy(values.begin(), values.end(), array.mutable_data());
+    return array;
+}
+
+py::list tracks_of(const SequenceResult& sequence) {
+    py::list tracks;
+    for (const TrackResult& track : sequence.tracks) {
+        tracks.append(py::make_tuple(py::bytes(track.name), array_of(track.values),
+                                     array_of(track.weights), track.active));
+    }
+    return tracks;
+}
+
+py::dict settings_of(const RunSettings& settings) {
+    py::dict result;
+    result["mergeStyle"] = settings.mergeStyle;
+    result["scoreStyle"] = settings.scoreStyle;
+    result["normalization"] = settings.normalization;
+    result["weighting"] = settings.weighting;
+    result["usemirroring"] = settings.usemirroring;
+    result["cuts"] = settings.cuts;
+    result["minCommon"] = settings.minCommon;
+    return result;
+}
+
+// Per-sequence fields as arrays in position order, tracks as lists of
+// (name, values, weights, active).
+py::dict result_of(const RunResult& run) {
+    const size_t count = run.sequences.size();
+    std::vector<int32_t> order(count), ss1(count), ss2(count), cutstart(count), cutend(count),
+        treesize(count), shift(count), alignmentshift(count), mirrored(count);
+    std::vector<float> distance(count);
+    py::list identifiers, tracks;
+    for (size_t p = 0; p < count; ++p) {
+        const SequenceResult& s = run.sequences[p];
+        order[p] = s.order;
+        ss1[p] = s.ss1;
+        ss2[p] = s.ss2;
+        cutstart[p] = s.cutstart;
+        cutend[p] = s.cutend;
+        treesize[p] = s.treesize;
+        shift[p] = s.shift;
+        alignmentshift[p] = s.alignmentshift;
+        mirrored[p] = s.mirrored;
+        distance[p] = s.distance;
+        identifiers.append(py::bytes(s.identifier));
+        tracks.append(tracks_of(s));
+    }
+    py::dict result;
+    result["document"] = py::bytes(run.document);
+    result["messages"] = py::bytes(run.messages);
+    result["settings"] = settings_of(run.settings);
+    result["identifier"] = identifiers;
+    result["tracks"] = tracks;
+    result["order"] = array_of(order);
+    result["ss1"] = array_of(ss1);
+    result["ss2"] = array_of(ss2);
+    result["cutstart"] = array_of(cutstart);
+    result["cutend"] = array_of(cutend);
+    result["treesize"] = array_of(treesize);
+    result["shift"] = array_of(shift);
+    result["alignmentshift"] = array_of(alignmentshift);
+    result["mirrored"] = array_of(mirrored);
+    result["distance"] = array_of(distance);
+    return result;
+}
+
+py::dict run(const py::bytes& document) {
+    const std::string text = document;
+    try {
+        RunResult result;
+        {
+            // Other Python threads go on while the run lasts; a second run waits here.
+            const py::gil_scoped_release released;
+            result = run_document(text);
+        }
+        return result_of(result);
+    } catch (const RunError& error) {
+        py::dict failure;
+        failure["error"] = py::bytes(error.what());
+        failure["messages"] = py::bytes(error.messages());
+        return failure;
+    }
+}
+
+// The shortest text that reads back as the same single-precision value, for finite
+// values, joined by commas. A negative zero keeps its sign through a fraction ("-0.0"):
+// the integer "-0" would read as +0.
+std::string float_list_text(const py::array_t<float, py::array::c_style | py::array::forcecast>& values) {
+    if (values.ndim() != 1) throw std::invalid_argument("float_list_text takes a 1-D array");
+    const float* data = values.data();
+    const py::ssize_t count = values.shape(0);
+    std::string text;
+    text.reserve(static_cast<size_t>(count) * 10);
+    char piece[32];
+    for (py::ssize_t i = 0; i < count; ++i) {
+        const float value = data[i];
+        if (!std::isfinite(value)) throw std::invalid_argument("float_list_text: value not finite");
+        if (i > 0) text.push_back(',');
+        if (value == 0.0f && std::signbit(value)) {
+            text.append("-0.0");
+            continue;
+        }
+        const std::to_chars_result written = std::to_chars(piece, piece + sizeof piece, value);
+        if (written.ec != std::errc()) throw std::runtime_error("float_list_text: no room");
+        text.append(piece, written.ptr);
+    }
+    return text;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, module) {
+    module.doc() = "The clustering tool run inside the process (see the aligncluster package).";
+    module.def("run", &run, py::arg("document"),
+               "Runs the tool on a document text; a dict of the result, or of the error.");
+    module.def("float_list_text", &float_list_text, py::arg("values"),
+               "Shortest round-trip texts of float32 values, joined by commas.");
+}

@@ -1,0 +1,145 @@
+#include "in_process_run.h"
+
+#include <omp.h>
+
+#include <mutex>
+
+#include "cluster/compute.h"
+#include "core/fatal.h"
+#include "core/state.h"
+#include "core/stdout_buffer.h"
+#include "input/document_input.h"
+#include "input/reader_state.h"
+#include "output/result_writer.h"
+
+namespace {
+
+// The tool's state is process-wide: one run at a time.
+std::mutex run_lock;
+
+// What the run writes, gathered while it lasts. Messages arrive from the scoring
+// threads too (progress lines), hence their own lock.
+std::string captured_output;
+std::string captured_messages;
+std::string last_message;
+std::mutex messages_lock;
+
+struct RunEnded {};
+
+void take_output(const char* bytes, size_t length) { captured_output.append(bytes, length); }
+
+void take_message(const char* text, size_t length) {
+    std::lock_guard<std::mutex> guard(messages_lock);
+    captured_messages.append(text, length);
+    last_message.assign(text, length);
+}
+
+// Fatal errors are raised on the main thread only: the scoring loops call nothing that
+// can fail. Should one ever be raised inside a parallel region, no exception may leave
+// it: the hook then shows the message on standard error and returns, and fatal_exit
+// ends the process with status 1, as the tool's would end.
+void leave_run() {
+    if (omp_in_parallel()) {
+        stdout_buffer_discard();
+        stdout_sink = nullptr;
+        stderr_sink = nullptr;
+        report("%s", last_message.c_str());
+        return;
+    }
+    throw RunEnded{};
+}
+
+void reset_everything() {
+    reset_state();
+    reset_reader_state();
+    stdout_buffer_discard();
+}
+
+// The hooks and a fresh state for the time of one run, undone on every way out.
+struct RunInProgress {
+    RunInProgress() {
+        captured_output.clear();
+        captured_messages.clear();
+        last_message.clear();
+        reset_everything();
+        fatal_exit_hook = leave_run;
+        stdout_sink = take_output;
+        stderr_sink = take_message;
+    }
+    ~RunInProgress() {
+        fatal_exit_hook = nullptr;
+        stdout_sink = nullptr;
+        stderr_sink = nullptr;
+        reset_everything();
+    }
+    RunInProgress(const RunInProgress&) = delete;
+    RunInProgress& operator=(const RunInProgress&) = delete;
+};
+
+std::string without_line_break(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::string stored_text(const char* field, int capacity) {
+    return std::string(field, static_cast<size_t>(stored_text_length(field, capacity)));
+}
+
+TrackResult track_result(const Track& track) {
+    TrackResult result;
+    result.name = stored_text(track.name, TRACK_NAME_BYTES);
+    result.values.assign(track.trk, track.trk + track.trk_len);
+    result.weights.assign(track.weight, track.weight + track.trk_len);
+    result.active = track.active;
+    return result;
+}
+
+SequenceResult sequence_result(const Sequence& sequence) {
+    SequenceResult result;
+    result.identifier = stored_text(sequence.identifier, IDENTIFIER_BYTES);
+    result.order = sequence.order;
+    result.ss1 = sequence.ss1;
+    result.ss2 = sequence.ss2;
+    result.cutstart = sequence.cutstart;
+    result.cutend = sequence.cutend;
+    result.treesize = sequence.treesize;
+    result.shift = sequence.shift;
+    result.alignmentshift = sequence.alignmentshift;
+    result.mirrored = sequence.mirrored;
+    result.distance = sequence.distance;
+    // The layout rule of the pools, as the result writer follows it.
+    const int64_t first_track = int64_t{sequence.index} * trackcount;
+    for (int32_t t = 0; t < sequence.ntracks; ++t) {
+        result.tracks.push_back(track_result(track_mem[first_track + t]));
+    }
+    return result;
+}
+
+RunResult collect_result() {
+    RunResult result;
+    result.settings = RunSettings{mergeStyle, scoreType, normType, weighting, usemirroring,
+                                  cuts, minCommon};
+    for (int32_t p = 0; p < sequence_mem_offset; ++p) {
+        result.sequences.push_back(sequence_result(sequence_mem[p]));
+    }
+    return result;
+}
+
+}  // namespace
+
+RunResult run_document(const std::string& document) {
+    std::lock_guard<std::mutex> guard(run_lock);
+    const RunInProgress run;
+    try {
+        read_document_text(document.data(), document.size());
+        compute();
+        output_json();
+        stdout_buffer_flush();
+    } catch (const RunEnded&) {
+        throw RunError(without_line_break(last_message), captured_messages);
+    }
+    RunResult result = collect_result();
+    result.document.swap(captured_output);
+    result.messages.swap(captured_messages);
+    return result;
+}
