@@ -1,9 +1,11 @@
 #include "app/usage.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "core/defaults.h"
 #include "core/fatal.h"
 
 // The build passes the project version; a build without it still names one.
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr const char* USAGE_TEXT =
+constexpr const char* USAGE_HEAD =
     "Usage: aligncluster [--quiet] [SEQUENCECOUNT [TRACKCOUNT]] < input.json > result.json\n"
     "       aligncluster --help | -h | --version\n"
     "\n"
@@ -36,17 +38,9 @@ constexpr const char* USAGE_TEXT =
     "  The input's \"sequencecount\" and \"trackcount\" keys override them; with\n"
     "  SEQUENCECOUNT given, the input may give \"trackcount\" before \"sequencecount\".\n"
     "\n"
-    "Settings, as keys of the input's top-level object (default in brackets):\n"
-    "  \"mergeStyle\"     [1]        0: average merge, 1: semi-average merge\n"
-    "  \"scoreStyle\"     [1]        0: cross-correlation, 1: squared difference,\n"
-    "                              2: scaled squared difference over the overlap,\n"
-    "                              3: correlation of standardised values\n"
-    "  \"normalization\"  [3]        0: none, 1: larger average, 2: sum of both sums,\n"
-    "                              3: larger absolute maximum\n"
-    "  \"weighting\"      [1]        1: weight-aware averaging in merges\n"
-    "  \"usemirroring\"   [0]        non-zero: also try every sequence reversed\n"
-    "  \"cuts\"           [0.06666]  trimming fraction for the ends of merged tracks\n"
-    "  \"minCommon\"      [0.2]      least overlap, as a fraction of the shorter track\n"
+    "Settings, as keys of the input's top-level object (default in brackets):\n";
+
+constexpr const char* USAGE_TAIL =
     "\n"
     "Exit status:\n"
     "  0  the result document was written\n"
@@ -55,13 +49,47 @@ constexpr const char* USAGE_TEXT =
     "\n"
     "See aligncluster(1) for the input and result documents and every message.\n";
 
+// A default as --help shows it: %d, or %g of the float (0.2f shows as 0.2).
+struct DefaultText {
+    char text[24];
+    explicit DefaultText(int32_t value) { std::snprintf(text, sizeof text, "%d", value); }
+    explicit DefaultText(float value) { std::snprintf(text, sizeof text, "%g", static_cast<double>(value)); }
+};
+
+// One settings key with its default in brackets and its description; the further lines
+// of a description are indented to the description column.
+void print_setting(const char* key, const DefaultText& shown, const char* description) {
+    char quoted[32];
+    char bracketed[32];
+    std::snprintf(quoted, sizeof quoted, "\"%s\"", key);
+    std::snprintf(bracketed, sizeof bracketed, "[%s]", shown.text);
+    std::printf("  %-16s %-10s %s\n", quoted, bracketed, description);
+}
+
+void print_usage() {
+    std::fputs(USAGE_HEAD, stdout);
+    print_setting("mergeStyle", DefaultText(defaults::mergeStyle), "0: average merge, 1: semi-average merge");
+    print_setting("scoreStyle", DefaultText(defaults::scoreType),
+                  "0: cross-correlation, 1: squared difference,\n"
+                  "                              2: scaled squared difference over the overlap,\n"
+                  "                              3: correlation of standardised values");
+    print_setting("normalization", DefaultText(defaults::normType),
+                  "0: none, 1: larger average, 2: sum of both sums,\n"
+                  "                              3: larger absolute maximum");
+    print_setting("weighting", DefaultText(defaults::weighting), "1: weight-aware averaging in merges");
+    print_setting("usemirroring", DefaultText(defaults::usemirroring), "non-zero: also try every sequence reversed");
+    print_setting("cuts", DefaultText(defaults::cuts), "trimming fraction for the ends of merged tracks");
+    print_setting("minCommon", DefaultText(defaults::minCommon), "least overlap, as a fraction of the shorter track");
+    std::fputs(USAGE_TAIL, stdout);
+}
+
 }  // namespace
 
 bool handle_info_option(int argc, char** argv) {
     if (argc < 2) return false;
     const char* first = argv[1];
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
-        std::fputs(USAGE_TEXT, stdout);
+        print_usage();
     } else if (std::strcmp(first, "--version") == 0) {
         std::fputs("aligncluster " ALIGNCLUSTER_VERSION "\n", stdout);
     } else {

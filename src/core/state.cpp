@@ -3,13 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
-float minCommon = 0.2f;
-float cuts = 0.06666f;
-int32_t usemirroring = 0;
-int32_t normType = 3;
-int32_t scoreType = 1;
-int32_t mergeStyle = 1;
-int32_t weighting = 1;
+#include "core/defaults.h"
+
+float minCommon = defaults::minCommon;
+float cuts = defaults::cuts;
+int32_t usemirroring = defaults::usemirroring;
+int32_t normType = defaults::normType;
+int32_t scoreType = defaults::scoreType;
+int32_t mergeStyle = defaults::mergeStyle;
+int32_t weighting = defaults::weighting;
 
 int32_t sequencecount = -1;
 int32_t trackcount = -1;
@@ -52,13 +54,13 @@ int32_t init_track() {
 }
 
 void reset_state() {
-    minCommon = 0.2f;
-    cuts = 0.06666f;
-    usemirroring = 0;
-    normType = 3;
-    scoreType = 1;
-    mergeStyle = 1;
-    weighting = 1;
+    minCommon = defaults::minCommon;
+    cuts = defaults::cuts;
+    usemirroring = defaults::usemirroring;
+    normType = defaults::normType;
+    scoreType = defaults::scoreType;
+    mergeStyle = defaults::mergeStyle;
+    weighting = defaults::weighting;
     sequencecount = -1;
     trackcount = -1;
     sequence_mem_offset = 0;

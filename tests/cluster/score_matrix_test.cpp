@@ -14,6 +14,7 @@
 #include "compare/shift_search.h"
 #include "compare/shift_search_reference.h"
 #include "compare/track_stats.h"
+#include "core/defaults.h"
 #include "core/state.h"
 
 namespace {
@@ -202,7 +203,8 @@ struct Pools {
     SearchPools pools() const { return {sequence_mem, track_mem, nullptr}; }
 };
 
-const SearchSettings DEFAULTS{0.2f, 0, 3, 1};
+const SearchSettings DEFAULTS{defaults::minCommon, defaults::usemirroring, defaults::normType,
+                              defaults::scoreType};
 
 ScoreEntry reference(int first, int second) {
     ScoreEntry e{};
