@@ -7,13 +7,14 @@ if(ALIGNCLUSTER_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "ALIGNCLUSTER_FUZZ needs clang++ (libFuzzer)")
   endif()
-  # The library is instrumented for coverage and checked by both sanitizers; any finding
+  # The libraries are instrumented for coverage and checked by both sanitizers; any finding
   # of undefined behaviour stops the run like a crash.
   set(ALIGNCLUSTER_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
       -fno-omit-frame-pointer -g)
-  target_compile_options(aligncluster_core PUBLIC ${ALIGNCLUSTER_FUZZ_FLAGS}
+  # Set on the JSON layer, they reach every library and program that links it.
+  target_compile_options(aligncluster_json PUBLIC ${ALIGNCLUSTER_FUZZ_FLAGS}
                          $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=fuzzer-no-link>)
-  target_link_options(aligncluster_core INTERFACE -fsanitize=address,undefined)
+  target_link_options(aligncluster_json INTERFACE -fsanitize=address,undefined)
 
   foreach(target fuzz_parse fuzz_run fuzz_shift_search)
     add_executable(${target} ${PROJECT_SOURCE_DIR}/fuzz/${target}.cpp

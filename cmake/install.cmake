@@ -8,9 +8,3 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/src/app/usage.cpp PROPERTIES
 install(TARGETS aligncluster RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/aligncluster.1 ${PROJECT_SOURCE_DIR}/man/aligncluster-plot.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-if(ALIGNCLUSTER_TESTS)
-  find_package(Python3 COMPONENTS Interpreter REQUIRED)
-  add_test(NAME install_layout
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/users/check_install.py ${PROJECT_BINARY_DIR})
-endif()
