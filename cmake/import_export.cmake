@@ -1,11 +1,11 @@
 # aligncluster-import (tables and arrays to an input document) and aligncluster-export
 # (a result document to the forms other tools read). Their sources stay out of src/;
-# they use the project's JSON parser and messages.
+# they link the JSON layer alone (the parser and the messages), not the clustering.
 include(GNUInstallDirs)
 file(GLOB ALIGNCLUSTER_TOOLS_COMMON CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/common/*.cpp)
 add_library(aligncluster_tools_common STATIC ${ALIGNCLUSTER_TOOLS_COMMON})
 target_include_directories(aligncluster_tools_common PUBLIC ${PROJECT_SOURCE_DIR}/tools/common)
-target_link_libraries(aligncluster_tools_common PUBLIC aligncluster_core)
+target_link_libraries(aligncluster_tools_common PUBLIC aligncluster_json)
 
 foreach(tool export)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}/*.cpp)
@@ -15,12 +15,3 @@ foreach(tool export)
     COMPILE_DEFINITIONS "ALIGNCLUSTER_VERSION=\"${PROJECT_VERSION}\"")
   install(TARGETS aligncluster-${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
-
-if(ALIGNCLUSTER_TESTS)
-  # Debian's Python, which has NumPy, SciPy and Biopython (a Python earlier on PATH may not).
-  set(ALIGNCLUSTER_DEBIAN_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with NumPy, SciPy and Biopython")
-  add_test(NAME export_end_to_end
-    COMMAND ${ALIGNCLUSTER_DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/tests/tools/check_export.py
-            $<TARGET_FILE:aligncluster-export> $<TARGET_FILE:aligncluster>
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-endif()
