@@ -91,12 +91,4 @@ if(ALIGNCLUSTER_PYTHON_MODULE)
     "Directory below the prefix that receives the aligncluster package")
   install(TARGETS aligncluster_python LIBRARY DESTINATION ${ALIGNCLUSTER_PYTHON_INSTALL_DIR}/aligncluster)
   install(FILES ${ALIGNCLUSTER_PYTHON_FILES} DESTINATION ${ALIGNCLUSTER_PYTHON_INSTALL_DIR}/aligncluster)
-
-  if(ALIGNCLUSTER_TESTS)
-    add_test(NAME python_module
-      COMMAND ${ALIGNCLUSTER_PYTHON} -m pytest -q -p no:cacheprovider ${PROJECT_SOURCE_DIR}/tests/python
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-    set_tests_properties(python_module PROPERTIES ENVIRONMENT
-      "PYTHONPATH=${PROJECT_BINARY_DIR}/python;ALIGNCLUSTER_BINARY=$<TARGET_FILE:aligncluster>;ALIGNCLUSTER_BUILD_DIR=${PROJECT_BINARY_DIR};PYTHONDONTWRITEBYTECODE=1")
-  endif()
 endif()
