@@ -7,7 +7,7 @@ add_library(aligncluster_tools_common STATIC ${ALIGNCLUSTER_TOOLS_COMMON})
 target_include_directories(aligncluster_tools_common PUBLIC ${PROJECT_SOURCE_DIR}/tools/common)
 target_link_libraries(aligncluster_tools_common PUBLIC aligncluster_json)
 
-foreach(tool export)
+foreach(tool import export)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}/*.cpp)
   add_executable(aligncluster-${tool} ${sources})
   target_link_libraries(aligncluster-${tool} PRIVATE aligncluster_tools_common)

@@ -1,0 +1,28 @@
+// One input of an import (a CSV or TSV table or a .npy array) read into tracks: for
+// every row an identifier and the values of each track the input gives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import_options.h"
+
+struct TrackTable {
+    std::string source;
+    std::vector<std::string> identifiers;           // empty for an array
+    std::vector<std::vector<std::vector<float>>> rows;  // row, track, values
+    std::vector<std::string> names;                 // one per track
+    std::vector<size_t> lines;                      // where each row begins (tables)
+};
+
+// Reads a CSV or TSV table; `separator` 0 guesses it from the first line.
+TrackTable read_table(const std::string& path, char separator, const ImportOptions& options);
+// Reads a 2-D or 3-D array of float32 or float64.
+TrackTable read_npy(const std::string& path, const ImportOptions& options);
+
+// The number a table cell spells: a decimal number with an optional sign, fraction and
+// exponent, rounded once to single precision. Ends the process with a message naming
+// the place for any other text and for numbers beyond single precision.
+float cell_number(const std::string& cell, const std::string& source, size_t line, size_t column);
+// Empty, NA and NaN (in any case) mark a missing value.
+bool is_missing_cell(const std::string& cell);
