@@ -7,4 +7,5 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/src/app/usage.cpp PROPERTIES
 
 install(TARGETS aligncluster RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/aligncluster.1 ${PROJECT_SOURCE_DIR}/man/aligncluster-plot.1
+  ${PROJECT_SOURCE_DIR}/man/aligncluster-import.1 ${PROJECT_SOURCE_DIR}/man/aligncluster-export.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

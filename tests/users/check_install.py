@@ -11,8 +11,8 @@ import tempfile
 build = sys.argv[1]
 with tempfile.TemporaryDirectory() as prefix:
     subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
-    expected = ["bin/aligncluster", "bin/aligncluster-plot",
-                "share/man/man1/aligncluster.1", "share/man/man1/aligncluster-plot.1"]
+    tools = ["aligncluster", "aligncluster-plot", "aligncluster-import", "aligncluster-export"]
+    expected = ["bin/" + t for t in tools] + ["share/man/man1/%s.1" % t for t in tools]
     missing = [path for path in expected if not os.path.isfile(os.path.join(prefix, path))]
     if missing:
         sys.exit("not installed: %s" % ", ".join(missing))
