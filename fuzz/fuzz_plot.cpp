@@ -18,9 +18,17 @@ struct DrawingEnded {};
 
 [[noreturn]] void leave_drawing() { throw DrawingEnded{}; }
 
-// Every track index, and the profiles of the last few clusters.
-PlotSettings settings_for(const ResultDocument& document) {
+// Every track index, the profiles of the last few clusters, and the options chosen by
+// the input's last byte (a space or a newline there keeps the defaults).
+PlotSettings settings_for(const ResultDocument& document, unsigned char last) {
     PlotSettings settings;
+    if (last > ' ') {
+        settings.shared_scale = (last & 1) != 0;
+        settings.row_height = (last >> 1) & 3;  // 0: chosen from the rows
+        settings.panel_width = 60 + 37 * ((last >> 3) & 3);
+        settings.frame_labels.step = (last & 0x20) != 0 ? -0.0833 : 1;
+        settings.frame_labels.origin = (last & 0x40) != 0 ? 1e6 : 0;
+    }
     size_t tracks = 0;
     for (const PlotSequence& s : document.sequences) tracks = std::max(tracks, s.tracks.size());
     for (size_t t = 0; t < tracks; ++t) settings.tracks.push_back(t);
@@ -80,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file == nullptr) return 0;
     try {
         const ResultDocument document = read_result_document(file, "input");
-        const std::string svg = plot_svg(document, settings_for(document));
+        const std::string svg = plot_svg(document, settings_for(document, data[size - 1]));
         std::string why;
         if (!xml_well_formed(svg, why)) {
             std::fprintf(stderr, "the picture is not well-formed XML: %s\n", why.c_str());

@@ -4,6 +4,7 @@
 Usage: check_plot.py PATH_TO_aligncluster-plot [PATH_TO_aligncluster]   (run from the project root)
 """
 import json
+import math
 import os
 import re
 import subprocess
@@ -46,13 +47,27 @@ def column_fills(row, heatmap):
     """The fill of every drawn cell of a row, keyed by the first frame column of the cell."""
     start = int(heatmap.get("data-frame-start"))
     per_cell = int(heatmap.get("data-columns-per-cell"))
-    width = float(heatmap.get("data-cell-width")) * per_cell
+    width = int(heatmap.get("data-cell-pixels"))
     fills = {}
     for rect in row.iter(SVG + "rect"):
         first = round(float(rect.get("x")) / width)
         for k in range(round(float(rect.get("width")) / width)):
             fills[start + (first + k) * per_cell] = rect.get("fill")
     return fills
+
+
+def legend_bar_width(heatmap):
+    bar = [r for r in with_class(heatmap, "g", "legend")[0].iter(SVG + "rect")
+           if r.get("fill", "").startswith("url(")][0]
+    return float(bar.get("width"))
+
+
+def ticks_of(group):
+    return [(float(t.get("x")), t.text) for t in with_class(group, "text", "tick")]
+
+
+def row_ys(heatmap):
+    return [float(re.fullmatch(r"translate\(0,([-\d.]+)\)", r.get("transform")).group(1)) for r in rows_of(heatmap)]
 
 
 def join_x(join):
@@ -188,11 +203,119 @@ class Options(unittest.TestCase):
             [DATA],
             ["-o", "/dev/full", fixture("four.json")],
             ["-o", os.path.join(DATA, "no-such-folder", "plot.svg"), fixture("four.json")],
+            ["--width", "59", fixture("four.json")],
+            ["--width", "20001", fixture("four.json")],
+            ["--row-height", "0", fixture("four.json")],
+            ["--row-height", "65", fixture("four.json")],
+            ["--row-height", "2.5", fixture("four.json")],
+            ["--x-step", "0", fixture("four.json")],
+            ["--x-step", "nan", fixture("four.json")],
+            ["--x-origin", "1e999", fixture("four.json")],
+            ["--x-origin", "12abc", fixture("four.json")],
+            [fixture("four.json"), "--x-title"],
         ]
         for args in cases:
             status, out, err = run(args)
             self.assertEqual((status, out), (1, b""), args)
             self.assertTrue(err.startswith("Error: ") and err.count("\n") == 1, (args, err))
+
+
+class Layout(unittest.TestCase):
+    """Sizes, axes and scales: what makes the picture readable for real data."""
+
+    def assert_round_ticks(self, group, context):
+        """Tick labels of one axis: one precision, evenly spaced by 1, 2 or 5 times a power of ten."""
+        labels = [text for _, text in ticks_of(group)]
+        self.assertTrue(labels, context)
+        decimals = {len(t.partition(".")[2]) for t in labels}
+        self.assertEqual(len(decimals), 1, (context, labels))
+        values = sorted(float(t) for t in labels)
+        steps = {round(b - a, 9) for a, b in zip(values, values[1:])}
+        self.assertLessEqual(len(steps), 1, (context, labels))
+        for step in steps:
+            mantissa = step / 10 ** math.floor(math.log10(step))
+            self.assertIn(round(mantissa, 6), (1, 2, 5), (context, labels))
+            for v in values:
+                self.assertAlmostEqual(v / step, round(v / step), places=6, msg=(context, labels))
+
+    def test_every_axis_has_round_ticks_in_one_precision(self):
+        sequences = [leaf("s%d" % k, [math.sin(k + c / 5) * 3.7 for c in range(40 + k)], shift=k - 3)
+                     for k in range(6)]
+        sequences.append(dict(leaf("j", [0.5]), order=1, ss1=0, ss2=1, distance=-2.37))
+        sequences.append(dict(leaf("k", [1.5, 2]), order=2, ss1=6, ss2=2, distance=-7.9))
+        for args in ([], ["--x-origin", "1990", "--x-step", "0.0833333"], ["--x-step", "-0.3", "--width", "900"]):
+            svg = draw(args + ["--profiles", "1,2"], document(sequences))
+            for name in ("frame-axis", "legend", "dendrogram-axis", "value-axis"):
+                for group in with_class(svg, "g", name):
+                    self.assert_round_ticks(group, (args, name))
+
+    def test_position_labels_follow_origin_and_step(self):
+        text = document([leaf("a", list(range(40)))])
+        cases = [
+            ([], ["0", "10", "20", "30"]),
+            (["--x-origin", "1990", "--x-step", "0.083333333"], ["1990", "1991", "1992", "1993"]),
+            (["--x-step", "0.05"], ["0.0", "0.5", "1.0", "1.5"]),
+            (["--x-origin", "100", "--x-step", "-1"], ["70", "80", "90", "100"]),
+        ]
+        for args, labels in cases:
+            svg = draw(args + ["--x-title", "month"], text)
+            heatmap = with_class(svg, "g", "heatmap")[0]
+            axis = with_class(heatmap, "g", "frame-axis")[0]
+            ticks = ticks_of(axis)
+            self.assertEqual(sorted((t for _, t in ticks), key=float), labels, args)
+            origin = float(args[args.index("--x-origin") + 1]) if "--x-origin" in args else 0.0
+            step = float(args[args.index("--x-step") + 1]) if "--x-step" in args else 1.0
+            cell = float(heatmap.get("data-cell-width"))
+            for x, label in ticks:
+                column = (float(label) - origin) / step
+                self.assertAlmostEqual(x, (column + 0.5) * cell, places=1, msg=(args, label))
+            self.assertEqual(with_class(axis, "text", "axis-title")[0].text, "month")
+
+    def test_rows_and_cells_lie_on_whole_pixels(self):
+        cases = [([], chain(100), 7), (["--row-height", "3"], chain(100), 3), ([], chain(3000), 1),
+                 ([fixture("four.json")], b"", 16), (["--row-height", "64", fixture("four.json")], b"", 64)]
+        for args, text, height in cases:
+            heatmap = with_class(draw(args, text), "g", "heatmap")[0]
+            ys = row_ys(heatmap)
+            self.assertEqual([b - a for a, b in zip(ys, ys[1:])], [height] * (len(ys) - 1), args)
+            self.assertEqual(ys[0], round(ys[0]))
+            for row in rows_of(heatmap):
+                for rect in row.iter(SVG + "rect"):
+                    self.assertEqual([rect.get(k) for k in ("x", "width")],
+                                     [str(int(float(rect.get(k)))) for k in ("x", "width")])
+                    self.assertEqual(rect.get("height"), str(height))
+
+    def test_width_sets_the_heatmaps_width_in_whole_cells(self):
+        wide = document([leaf("a", [1] * 900), leaf("b", [2] * 900, shift=900)])
+        cases = [  # the heatmap's width, its cell in pixels and the columns per cell
+            (["--width", "60", fixture("four.json")], b"", 60, 12, 1),  # five columns
+            (["--width", "64", fixture("four.json")], b"", 60, 12, 1),
+            ([fixture("four.json")], b"", 120, 24, 1),
+            (["--width", "300"], wide, 300, 1, 6),
+            (["--width", "2000"], wide, 1800, 1, 1),
+            (["--width", "3600"], wide, 3600, 2, 1),
+        ]
+        for args, text, width, pixels, per_cell in cases:
+            heatmap = with_class(draw(args, text), "g", "heatmap")[0]
+            self.assertEqual((legend_bar_width(heatmap), int(heatmap.get("data-cell-pixels")),
+                              int(heatmap.get("data-columns-per-cell"))), (width, pixels, per_cell), args)
+
+    def test_shared_scale_gives_one_value_one_colour_in_every_heatmap(self):
+        svg = draw(["--shared-scale", fixture("four.json")])
+        legends = with_class(svg, "g", "legend")
+        self.assertEqual([(g.get("data-low"), g.get("data-high")) for g in legends], [("0", "5"), ("0", "5")])
+        signal, coverage = with_class(svg, "g", "heatmap")
+        # A's signal holds 3 at column 2 and D's coverage holds 3 (all of it).
+        a = column_fills(rows_of(signal)[0], signal)
+        d = column_fills(rows_of(coverage)[3], coverage)
+        self.assertEqual(a[2], d[1])
+
+    def test_thin_rows_leave_out_the_leaf_stubs(self):
+        for text, stubs in ((chain(3000), False), (chain(100), True)):
+            svg = draw([], text)
+            leaf_x = with_class(svg, "g", "dendrogram")[0].get("data-leaf-x")
+            ends = [re.findall(r"[MH]([-\d.]+)", j.get("d")) for j in with_class(svg, "path", "join")]
+            self.assertEqual(any(leaf_x in e for e in ends), stubs)
 
 
 class Documents(unittest.TestCase):
@@ -285,10 +408,8 @@ class Hostile(unittest.TestCase):
             self.assertEqual([float(r.get("x")) for r in first], [0.0])
             self.assertEqual(len(last), 1)
             # The last row ends at the panel's right edge, which the legend's bar spans.
-            bar = [r for r in with_class(heatmap, "g", "legend")[0].iter(SVG + "rect")
-                   if r.get("fill", "").startswith("url(")][0]
             right = float(last[0].get("x")) + float(last[0].get("width"))
-            self.assertAlmostEqual(right, float(bar.get("width")), places=1)
+            self.assertEqual(right, legend_bar_width(heatmap))
             self.assertNotEqual(first[0].get("fill"), last[0].get("fill"))
         profile = with_class(svg, "path", "profile")[0]
         self.assertEqual(profile.get("d").count("M"), 1)
@@ -321,7 +442,8 @@ class Hostile(unittest.TestCase):
         leaves = 1800
         many_rows = (b'{"sequencelist":[{"tracks":[' + b"{}," * leaves + b'{}]}' + b",{}" * leaves + b"]}")
         cases = [
-            (many_rows, "Error: the picture would take more than 256 MiB of SVG; draw fewer tracks (--track)\n"),
+            (many_rows, "Error: the picture would take more than 256 MiB of SVG; draw fewer tracks (--track) "
+                        "or narrower heatmaps (--width)\n"),
             (b'{"sequencelist":[' + b"{}," * 131071 + b"{}]}",
              "Error: standard input: the result document holds more than 131071 sequences\n"),
             (b'{"sequencelist":[{"tracks":[' + b"{}," * 4800000 + b"{}]}]}",

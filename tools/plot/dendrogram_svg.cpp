@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "axis_ticks.h"
 #include "plot_limits.h"
 #include "profile_palette.h"
 #include "svg_text.h"
@@ -15,21 +16,19 @@ double height_x(const PlotGeometry& g, const TreeLayout& layout, double height) 
     return g.leaf_x - LEAF_STUB - fraction * span;
 }
 
+// Merge scores at round numbers: height = top - score.
 void draw_axis(std::string& svg, const TreeLayout& layout, const PlotGeometry& g, double rows_bottom) {
     const double y = rows_bottom + 8;
     const double x0 = height_x(g, layout, 0);
     const double x1 = height_x(g, layout, layout.max_height);
     svg += "<g class=\"dendrogram-axis\" font-size=\"9\" fill=\"#444\">";
     svg += "<path d=\"M" + num(x1) + " " + num(y) + "H" + num(x0) + "\" stroke=\"#888\"/>";
-    const int ticks = layout.max_height > 0 ? 3 : 1;
-    for (int k = 0; k < ticks; ++k) {
-        const double height = ticks == 1 ? 0 : layout.max_height * k / (ticks - 1);
-        const double x = height_x(g, layout, height);
-        const double score = layout.top - height;
-        const char* anchor = k == 0 ? "end" : (k == ticks - 1 ? "start" : "middle");
+    const AxisTicks ticks = round_ticks(layout.top - layout.max_height, layout.top, 4);
+    for (size_t k = 0; k < ticks.values.size(); ++k) {
+        const double x = height_x(g, layout, layout.top - ticks.values[k]);
         svg += "<path d=\"M" + num(x) + " " + num(y) + "v4\" stroke=\"#888\"/>";
-        svg += "<text x=\"" + num(x) + "\" y=\"" + num(y + 14) + "\" text-anchor=\"" + anchor +
-               "\">" + num(score, std::fabs(score) < 10 ? 3 : 1) + "</text>";
+        svg += "<text class=\"tick\" x=\"" + num(x) + "\" y=\"" + num(y + 14) + "\" text-anchor=\"middle\">" +
+               ticks.label(k) + "</text>";
     }
     svg += "<text x=\"" + num((x0 + x1) / 2) + "\" y=\"" + num(y + 26) +
            "\" text-anchor=\"middle\">merge score (better joins lower)</text>";
@@ -42,12 +41,24 @@ double join_x(const PlotGeometry& g, const TreeLayout& layout, const PlotSequenc
     return is_leaf(s) ? g.leaf_x : height_x(g, layout, layout.height[position]);
 }
 
+namespace {
+
+// Where the arm of a join towards a child ends. On rows too thin for separate lines a
+// leaf's arm is left out, so that the stubs do not fill the leaves' column with grey.
+double arm_end(const PlotGeometry& g, const TreeLayout& layout, const PlotSequence& child, int position,
+               double join) {
+    if (is_leaf(child) && g.row_height < MIN_STUB_ROW_HEIGHT) return join;
+    return join_x(g, layout, child, position);
+}
+
+}  // namespace
+
 void draw_dendrogram(std::string& svg, const ResultDocument& document, const TreeLayout& layout,
                      const PlotGeometry& g, const std::vector<int>& profile_positions) {
     const auto& sequences = document.sequences;
     // Thin rows get thin lines, or the brackets of neighbouring rows merge into one block.
     const double line_width = std::clamp(g.row_height / 2, 0.3, 1.0);
-    svg += "<g class=\"dendrogram\" fill=\"none\" stroke=\"#333\" stroke-width=\"" + num(line_width) + "\">\n";
+    svg += "<g class=\"dendrogram\" data-leaf-x=\"" + num(g.leaf_x) + "\" fill=\"none\" stroke=\"#333\" stroke-width=\"" + num(line_width) + "\">\n";
     for (size_t p = 0; p < sequences.size(); ++p) {
         const PlotSequence& s = sequences[p];
         if (is_leaf(s)) continue;
@@ -56,9 +67,9 @@ void draw_dendrogram(std::string& svg, const ResultDocument& document, const Tre
         const double x = join_x(g, layout, s, static_cast<int>(p));
         svg += "<path class=\"join\" data-sequence=\"" + std::to_string(p) + "\" data-order=\"" +
                std::to_string(s.order) + "\" data-height=\"" + num(layout.height[p], 6) + "\" d=\"M" +
-               num(join_x(g, layout, first, s.ss1)) + " " + num(row_centre(g, layout.row[s.ss1])) + "H" +
+               num(arm_end(g, layout, first, s.ss1, x)) + " " + num(row_centre(g, layout.row[s.ss1])) + "H" +
                num(x) + "V" + num(row_centre(g, layout.row[s.ss2])) + "H" +
-               num(join_x(g, layout, second, s.ss2)) + "\"><title>" + xml_escape(s.identifier) +
+               num(arm_end(g, layout, second, s.ss2, x)) + "\"><title>" + xml_escape(s.identifier) +
                "</title></path>\n";
         check_svg_size(svg, g.max_svg_bytes);  // identifiers may be kilobytes long
     }

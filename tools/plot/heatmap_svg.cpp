@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "axis_ticks.h"
 #include "cell_means.h"
-#include "colour_scale.h"
 #include "placement.h"
 #include "plot_limits.h"
 #include "svg_text.h"
@@ -20,27 +20,6 @@ std::string panel_title(const ResultDocument& document, const TreeLayout& layout
         }
     }
     return title;
-}
-
-ColourScale leaf_value_range(const ResultDocument& document, const TreeLayout& layout, size_t track,
-                             bool& any_not_finite) {
-    ColourScale scale;
-    bool any = false;
-    any_not_finite = false;
-    for (const int p : layout.leaf_order) {
-        const auto& tracks = document.sequences[p].tracks;
-        if (track >= tracks.size()) continue;
-        for (const float v : tracks[track].values) {
-            if (!std::isfinite(v)) {
-                any_not_finite = true;
-                continue;
-            }
-            scale.low = any ? std::min(scale.low, static_cast<double>(v)) : v;
-            scale.high = any ? std::max(scale.high, static_cast<double>(v)) : v;
-            any = true;
-        }
-    }
-    return scale;
 }
 
 // Colour of each drawn cell of one row, empty where the track does not reach.
@@ -63,14 +42,15 @@ void draw_row(std::string& svg, const PlotSequence& s, int position, const Panel
            std::to_string(s.alignmentshift) + "\" data-mirrored=\"" + std::to_string(s.mirrored) +
            "\" transform=\"translate(0," + num(y) + ")\">";
     const std::vector<const std::string*> colours = row_cells(s, panel, scale);
-    const double cell_width = panel.cell_width * panel.columns_per_cell;
+    const int64_t cell_width = panel.cell_pixels;
     const std::string h = num(height);
     // Neighbouring cells of one colour become one rectangle.
     for (size_t begin = 0; begin < colours.size();) {
         size_t end = begin + 1;
         while (end < colours.size() && colours[end] == colours[begin]) ++end;
         if (colours[begin] != nullptr) {
-            svg += "<rect x=\"" + num(begin * cell_width) + "\" width=\"" + num((end - begin) * cell_width) +
+            svg += "<rect x=\"" + std::to_string(begin * cell_width) + "\" width=\"" +
+                   std::to_string((end - begin) * cell_width) +
                    "\" height=\"" + h + "\" fill=\"" + *colours[begin] + "\"/>";
         }
         begin = end;
@@ -78,46 +58,89 @@ void draw_row(std::string& svg, const PlotSequence& s, int position, const Panel
     svg += "</g>\n";
 }
 
-void draw_footer(std::string& svg, const PanelFrame& panel, const ColourScale& scale, bool any_not_finite,
-                 double y) {
-    svg += "<g class=\"frame-axis\" font-size=\"9\" fill=\"#444\">";
-    svg += "<text x=\"0\" y=\"" + num(y + 10) + "\">" + std::to_string(panel.start) + "</text>";
-    if (panel.width >= 200) {
-        svg += "<text x=\"" + num(panel.width / 2) + "\" y=\"" + num(y + 10) +
-               "\" text-anchor=\"middle\">position in the root's frame</text>";
-    }
-    svg += "<text x=\"" + num(panel.width) + "\" y=\"" + num(y + 10) + "\" text-anchor=\"end\">" +
-           std::to_string(panel.end - 1) + "</text></g>\n";
+// x of a point of the frame (a column, fractional between columns) in the panel.
+double frame_x(const PanelFrame& panel, double column) {
+    return (column - static_cast<double>(panel.start) + 0.5) * panel.cell_width;
+}
 
+// The position axis: ticks at round labels (origin + column * step), then the caption.
+void draw_frame_axis(std::string& svg, const PanelFrame& panel, const FrameLabels& labels, double y) {
+    const double first = labels.origin + static_cast<double>(panel.start) * labels.step;
+    const double last = labels.origin + static_cast<double>(panel.end - 1) * labels.step;
+    const int max_ticks = std::max(2, static_cast<int>(panel.width / TICK_SPACING));
+    const AxisTicks ticks = round_ticks(first, last, max_ticks, std::fabs(labels.step));
+    svg += "<g class=\"frame-axis\" font-size=\"9\" fill=\"#444\">";
+    for (size_t k = 0; k < ticks.values.size(); ++k) {
+        const double x = frame_x(panel, (ticks.values[k] - labels.origin) / labels.step);
+        svg += "<path d=\"M" + num(x) + " " + num(y) + "v3\" stroke=\"#888\"/><text class=\"tick\" x=\"" + num(x) +
+               "\" y=\"" + num(y + 12) + "\" text-anchor=\"middle\">" + ticks.label(k) + "</text>";
+    }
+    svg += "<text class=\"axis-title\" x=\"" + num(panel.width / 2) + "\" y=\"" + num(y + 23) +
+           "\" text-anchor=\"middle\">" + xml_escape(shorten_text(labels.title, MAX_LABEL_CHARACTERS)) +
+           "</text></g>\n";
+}
+
+void draw_legend(std::string& svg, const PanelFrame& panel, const TrackRange& range, double y) {
+    const ColourScale& scale = range.scale;
     const std::string id = "ramp-" + std::to_string(panel.track);
-    const double bar_y = y + 16;
     svg += "<g class=\"legend\" data-low=\"" + num(scale.low, 6) + "\" data-high=\"" + num(scale.high, 6) +
            "\" font-size=\"9\" fill=\"#444\"><defs><linearGradient id=\"" + id + "\">";
     for (int k = 0; k <= 8; ++k) {
         svg += "<stop offset=\"" + num(k / 8.0, 3) + "\" stop-color=\"" + ramp_colour(k / 8.0) + "\"/>";
     }
-    svg += "</linearGradient></defs><rect x=\"0\" y=\"" + num(bar_y) + "\" width=\"" + num(panel.width) +
+    svg += "</linearGradient></defs><rect x=\"0\" y=\"" + num(y) + "\" width=\"" + num(panel.width) +
            "\" height=\"8\" fill=\"url(#" + id + ")\"/>";
-    const double middle = (scale.low + scale.high) / 2;
-    const double positions[] = {0, panel.width / 2, panel.width};
-    const double values[] = {scale.low, middle, scale.high};
-    const char* anchors[] = {"start", "middle", "end"};
-    for (int k = 0; k < 3; ++k) {
-        svg += "<text x=\"" + num(positions[k]) + "\" y=\"" + num(bar_y + 19) + "\" text-anchor=\"" + anchors[k] +
-               "\">" + num(values[k], 3) + "</text>";
+    const int max_ticks = std::max(2, static_cast<int>(panel.width / TICK_SPACING));
+    const AxisTicks ticks = round_ticks(scale.low, scale.high, max_ticks);
+    const double span = scale.high - scale.low;
+    for (size_t k = 0; k < ticks.values.size(); ++k) {
+        const double fraction = span > 0 ? (ticks.values[k] - scale.low) / span : 0.5;
+        const double x = fraction * panel.width;
+        svg += "<path d=\"M" + num(x) + " " + num(y + 8) + "v3\" stroke=\"#888\"/><text class=\"tick\" x=\"" + num(x) +
+               "\" y=\"" + num(y + 20) + "\" text-anchor=\"middle\">" + ticks.label(k) + "</text>";
     }
-    if (any_not_finite) {
-        svg += "<rect class=\"not-a-number\" x=\"" + num(panel.width + 4) + "\" y=\"" + num(bar_y) +
+    if (range.any_not_finite) {
+        svg += "<rect class=\"not-a-number\" x=\"" + num(panel.width + 4) + "\" y=\"" + num(y) +
                "\" width=\"8\" height=\"8\" fill=\"" + NOT_A_NUMBER_COLOUR + "\"/><text x=\"" +
-               num(panel.width + 4) + "\" y=\"" + num(bar_y + 19) + "\">null</text>";
+               num(panel.width + 4) + "\" y=\"" + num(y + 20) + "\">null</text>";
     }
     svg += "</g>\n";
 }
 
 }  // namespace
 
+TrackRange leaf_value_range(const ResultDocument& document, const TreeLayout& layout, size_t track) {
+    TrackRange range;
+    for (const int p : layout.leaf_order) {
+        const auto& tracks = document.sequences[p].tracks;
+        if (track >= tracks.size()) continue;
+        for (const float v : tracks[track].values) {
+            if (!std::isfinite(v)) {
+                range.any_not_finite = true;
+                continue;
+            }
+            range.scale.low = range.any_finite ? std::min(range.scale.low, static_cast<double>(v)) : v;
+            range.scale.high = range.any_finite ? std::max(range.scale.high, static_cast<double>(v)) : v;
+            range.any_finite = true;
+        }
+    }
+    return range;
+}
+
+TrackRange shared_range(const std::vector<TrackRange>& ranges) {
+    TrackRange shared;
+    for (const TrackRange& range : ranges) {
+        shared.any_not_finite = shared.any_not_finite || range.any_not_finite;
+        if (!range.any_finite) continue;
+        shared.scale.low = shared.any_finite ? std::min(shared.scale.low, range.scale.low) : range.scale.low;
+        shared.scale.high = shared.any_finite ? std::max(shared.scale.high, range.scale.high) : range.scale.high;
+        shared.any_finite = true;
+    }
+    return shared;
+}
+
 PanelFrame frame_panel(const ResultDocument& document, const TreeLayout& layout, size_t track,
-                       const std::vector<int>& profile_positions, double x) {
+                       const std::vector<int>& profile_positions, double x, int target_width) {
     PanelFrame panel;
     panel.track = track;
     panel.title = panel_title(document, layout, track);
@@ -131,31 +154,36 @@ PanelFrame frame_panel(const ResultDocument& document, const TreeLayout& layout,
     };
     for (const int p : layout.leaf_order) widen(document.sequences[p]);
     for (const int p : profile_positions) widen(document.sequences[p]);
+    // Cells are whole pixels; past a pixel per column, neighbouring columns share a cell.
     const int64_t columns = panel.end - panel.start;
-    panel.cell_width = std::min(MAX_CELL_WIDTH, PANEL_TARGET_WIDTH / static_cast<double>(columns));
-    // Below a pixel per column, neighbouring columns share a cell of at least a pixel.
-    panel.columns_per_cell = panel.cell_width < 1 ? static_cast<int64_t>(std::ceil(1 / panel.cell_width)) : 1;
-    panel.width = static_cast<double>(panel_cells(panel) * panel.columns_per_cell) * panel.cell_width;
+    if (columns <= target_width) {
+        panel.cell_pixels = static_cast<int>(std::min<int64_t>(MAX_CELL_WIDTH, target_width / columns));
+    } else {
+        panel.columns_per_cell = (columns + target_width - 1) / target_width;
+    }
+    panel.cell_width = panel.cell_pixels / static_cast<double>(panel.columns_per_cell);
+    panel.width = static_cast<double>(panel_cells(panel) * panel.cell_pixels);
     return panel;
 }
 
 void draw_heatmap(std::string& svg, const ResultDocument& document, const TreeLayout& layout,
-                  const PlotGeometry& g, const PanelFrame& panel) {
-    bool any_not_finite = false;
-    const ColourScale scale = leaf_value_range(document, layout, panel.track, any_not_finite);
+                  const PlotGeometry& g, const PanelFrame& panel, const TrackRange& range) {
     svg += "<g class=\"heatmap\" data-track=\"" + std::to_string(panel.track) + "\" data-frame-start=\"" +
            std::to_string(panel.start) + "\" data-frame-end=\"" + std::to_string(panel.end) +
-           "\" data-cell-width=\"" + num(panel.cell_width, 6) + "\" data-columns-per-cell=\"" +
+           "\" data-cell-width=\"" + num(panel.cell_width, 6) + "\" data-cell-pixels=\"" +
+           std::to_string(panel.cell_pixels) + "\" data-columns-per-cell=\"" +
            std::to_string(panel.columns_per_cell) + "\" transform=\"translate(" + num(panel.x) + ",0)\">\n";
     svg += "<text class=\"panel-title\" x=\"0\" y=\"" + num(g.rows_top - 6) + "\" font-size=\"11\" fill=\"#111\">" +
            xml_escape(panel.title) + "</text>\n";
     svg += "<g class=\"rows\" shape-rendering=\"crispEdges\">\n";
     for (size_t k = 0; k < layout.leaf_order.size(); ++k) {
         const int p = layout.leaf_order[k];
-        draw_row(svg, document.sequences[p], p, panel, scale, g.rows_top + k * g.row_height, g.row_height);
+        draw_row(svg, document.sequences[p], p, panel, range.scale, g.rows_top + k * g.row_height, g.row_height);
         check_svg_size(svg, g.max_svg_bytes);
     }
     svg += "</g>\n";
-    draw_footer(svg, panel, scale, any_not_finite, g.rows_top + layout.leaf_order.size() * g.row_height);
+    const double rows_bottom = g.rows_top + layout.leaf_order.size() * g.row_height;
+    draw_frame_axis(svg, panel, g.frame_labels, rows_bottom);
+    draw_legend(svg, panel, range, rows_bottom + 28);
     svg += "</g>\n";
 }

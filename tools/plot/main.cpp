@@ -70,6 +70,10 @@ void draw(const PlotOptions& options) {
         for (size_t t = 0; t < track_count; ++t) settings.tracks.push_back(t);
     }
     settings.profile_positions = profile_positions(document, options.profile_orders);
+    settings.panel_width = options.panel_width;
+    settings.row_height = options.row_height;
+    settings.frame_labels = options.frame_labels;
+    settings.shared_scale = options.shared_scale;
     write_all(options.output_path, plot_svg(document, settings));
 }
 

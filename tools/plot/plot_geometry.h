@@ -11,16 +11,25 @@ constexpr double TITLE_HEIGHT = 28;
 constexpr double PANEL_TITLE_HEIGHT = 18;
 constexpr double DENDROGRAM_WIDTH = 200;
 constexpr double LEAF_STUB = 8;          // joins at height 0 still stand clear of the leaves
-constexpr double PANEL_TARGET_WIDTH = 480;
-constexpr double MAX_CELL_WIDTH = 24;
+constexpr int DEFAULT_PANEL_WIDTH = 480;
+constexpr int MAX_CELL_WIDTH = 24;
 constexpr double PANEL_GAP = 28;
-constexpr double ROWS_TARGET_HEIGHT = 720;
-constexpr double MAX_ROW_HEIGHT = 16;
-constexpr double MIN_ROW_HEIGHT = 1;     // thousands of rows become thin rows
+// Rows and cells are whole pixels: fractional edges leave hairlines between them.
+constexpr int ROWS_TARGET_HEIGHT = 720;
+constexpr int MAX_AUTOMATIC_ROW_HEIGHT = 16;  // thousands of rows become rows of one pixel
 constexpr double MIN_LABEL_ROW_HEIGHT = 7;  // below this identifiers are not readable
+constexpr double MIN_STUB_ROW_HEIGHT = 3;   // below this leaf stubs would merge into a block
+constexpr double TICK_SPACING = 70;         // pixels per tick label on the position and colour axes
 constexpr size_t MAX_JOIN_LABELS = 16;  // more crowd the brackets
 constexpr double PROFILE_HEIGHT = 110;
 constexpr size_t MAX_LABEL_CHARACTERS = 40;
+
+// How the columns of the root's frame are labelled: column c reads origin + c * step.
+struct FrameLabels {
+    double origin = 0;
+    double step = 1;
+    std::string title = "position in the root's frame";
+};
 
 struct PlotGeometry {
     double rows_top = 0;
@@ -31,6 +40,7 @@ struct PlotGeometry {
     double label_font = 11;
     double label_width = 0;
     size_t max_svg_bytes = 0;  // the picture ends with an error past this size
+    FrameLabels frame_labels;
 };
 
 // The bytes that a heatmap row takes at the least, without any cell.
@@ -44,6 +54,7 @@ struct PanelFrame {
     int64_t end = 1;
     double cell_width = 1;         // per column of the frame
     int64_t columns_per_cell = 1;  // columns averaged into one drawn cell on wide frames
+    int cell_pixels = 1;           // width of a drawn cell
     double x = 0;
     double width = 0;
 };

@@ -3,7 +3,9 @@
 #include "core/fatal.h"
 
 void picture_too_large(size_t max_bytes) {
-    fatal("Error: the picture would take more than %zu MiB of SVG; draw fewer tracks (--track)\n", max_bytes >> 20);
+    fatal("Error: the picture would take more than %zu MiB of SVG; draw fewer tracks (--track) or narrower "
+          "heatmaps (--width)\n",
+          max_bytes >> 20);
 }
 
 void check_svg_size(const std::string& svg, size_t max_bytes) {

@@ -1,13 +1,16 @@
 #include "plot_options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/fatal.h"
 
 const char* const PLOT_USAGE =
-    "Usage: aligncluster-plot [-o FILE] [--track N] [--profiles LIST] [RESULT]\n"
+    "Usage: aligncluster-plot [-o FILE] [--track N] [--profiles LIST] [--width PIXELS]\n"
+    "                         [--row-height PIXELS] [--x-origin X] [--x-step S]\n"
+    "                         [--x-title TEXT] [--shared-scale] [RESULT]\n"
     "\n"
     "Draws a result document of aligncluster as one self-contained SVG picture: the\n"
     "dendrogram of the merges, and for every track index a heatmap with one row per\n"
@@ -16,27 +19,51 @@ const char* const PLOT_USAGE =
     "Joins lie at height = top - distance (top: the larger of 0 and the highest merge\n"
     "score), so better-scoring merges join lower.\n"
     "\n"
-    "  RESULT            the result document to draw; standard input when it is\n"
-    "                    missing or \"-\" (leading \"null\" lines are skipped)\n"
-    "  -o, --output FILE write the SVG to FILE (default: standard output)\n"
-    "  --track N         draw only track index N (counted from 0)\n"
-    "  --profiles LIST   also draw the profiles of the clusters with the merge numbers\n"
-    "                    in LIST (\"order\" in the result, comma-separated, e.g. 3,7) as\n"
-    "                    line plots below the heatmaps\n"
-    "  -h, --help        print this help and exit\n"
-    "  --version         print the version and exit\n"
+    "  RESULT             the result document to draw; standard input when it is\n"
+    "                     missing or \"-\" (leading \"null\" lines are skipped)\n"
+    "  -o, --output FILE  write the SVG to FILE (default: standard output)\n"
+    "  --track N          draw only track index N (counted from 0)\n"
+    "  --profiles LIST    also draw the profiles of the clusters with the merge numbers\n"
+    "                     in LIST (\"order\" in the result, comma-separated, e.g. 3,7)\n"
+    "                     as line plots below the heatmaps\n"
+    "  --width PIXELS     width of each heatmap, 60 to 20000 (default 480); cells are\n"
+    "                     whole pixels, so a heatmap may come out a little narrower\n"
+    "  --row-height PIXELS\n"
+    "                     height of every row, 1 to 64 (default: the most, up to 16,\n"
+    "                     that keeps all rows within 720 pixels)\n"
+    "  --x-origin X       the label of column 0 of the frame (default 0)\n"
+    "  --x-step S         how much the label grows per column (default 1): column c\n"
+    "                     reads X + c * S, in months, years or base pairs\n"
+    "  --x-title TEXT     caption of the position axis (default: position in the\n"
+    "                     root's frame)\n"
+    "  --shared-scale     one colour scale for every heatmap instead of one each\n"
+    "  -h, --help         print this help and exit\n"
+    "  --version          print the version and exit\n"
     "\n"
     "Exit status: 0 when the picture was written, 1 on an error (one line on standard\n"
     "error starting \"Error: \").\n";
 
 namespace {
 
-long whole_number(const char* text, const char* option) {
+long whole_number(const char* text, const char* option, long least = 0, long most = 2147483647L) {
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (*text == '\0' || *end != '\0' || errno != 0 || value < 0 || value > 2147483647L) {
-        fatal("Error: %s needs a whole number of 0 or more, not \"%s\"\n", option, text);
+    if (*text == '\0' || *end != '\0' || errno != 0 || value < least || value > most) {
+        if (least == 0 && most == 2147483647L) {
+            fatal("Error: %s needs a whole number of 0 or more, not \"%s\"\n", option, text);
+        }
+        fatal("Error: %s needs a whole number from %ld to %ld, not \"%s\"\n", option, least, most, text);
+    }
+    return value;
+}
+
+double finite_number(const char* text, const char* option) {
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || errno != 0 || !std::isfinite(value)) {
+        fatal("Error: %s needs a finite number, not \"%s\"\n", option, text);
     }
     return value;
 }
@@ -76,6 +103,19 @@ PlotOptions parse_plot_options(int argc, char** argv) {
             options.track = whole_number(value(), "--track");
         } else if (std::strcmp(arg, "--profiles") == 0) {
             options.profile_orders = number_list(value(), "--profiles");
+        } else if (std::strcmp(arg, "--width") == 0) {
+            options.panel_width = static_cast<int>(whole_number(value(), "--width", 60, 20000));
+        } else if (std::strcmp(arg, "--row-height") == 0) {
+            options.row_height = static_cast<int>(whole_number(value(), "--row-height", 1, 64));
+        } else if (std::strcmp(arg, "--x-origin") == 0) {
+            options.frame_labels.origin = finite_number(value(), "--x-origin");
+        } else if (std::strcmp(arg, "--x-step") == 0) {
+            options.frame_labels.step = finite_number(value(), "--x-step");
+            if (options.frame_labels.step == 0) fatal("Error: --x-step needs a number other than 0\n");
+        } else if (std::strcmp(arg, "--x-title") == 0) {
+            options.frame_labels.title = value();
+        } else if (std::strcmp(arg, "--shared-scale") == 0) {
+            options.shared_scale = true;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             fatal("Error: unknown option \"%s\" (see aligncluster-plot --help)\n", arg);
         } else if (have_input) {

@@ -4,11 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "plot_geometry.h"
+
 struct PlotOptions {
     std::string input_path;   // empty or "-": standard input
     std::string output_path;  // empty or "-": standard output
     long track = -1;          // -1: every track index
     std::vector<long> profile_orders;  // merge numbers of the clusters whose profiles are drawn
+    int panel_width = DEFAULT_PANEL_WIDTH;
+    int row_height = 0;  // 0: chosen from the number of rows
+    FrameLabels frame_labels;
+    bool shared_scale = false;
     bool help = false;
     bool version = false;
 };

@@ -1,6 +1,7 @@
 #include "plot_svg.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dendrogram_svg.h"
 #include "heatmap_svg.h"
@@ -10,11 +11,13 @@
 
 namespace {
 
-PlotGeometry measure(const ResultDocument& document, const TreeLayout& layout) {
+PlotGeometry measure(const ResultDocument& document, const TreeLayout& layout, const PlotSettings& settings) {
     PlotGeometry g;
-    const double rows = static_cast<double>(layout.leaf_order.size());
+    const size_t rows = layout.leaf_order.size();
     g.rows_top = MARGIN + TITLE_HEIGHT + PANEL_TITLE_HEIGHT;
-    g.row_height = rows > 0 ? std::clamp(ROWS_TARGET_HEIGHT / rows, MIN_ROW_HEIGHT, MAX_ROW_HEIGHT) : 0;
+    const size_t fitting = rows > 0 ? static_cast<size_t>(ROWS_TARGET_HEIGHT) / rows : 0;
+    const int automatic = static_cast<int>(std::clamp<size_t>(fitting, 1, MAX_AUTOMATIC_ROW_HEIGHT));
+    g.row_height = rows == 0 ? 0 : (settings.row_height > 0 ? settings.row_height : automatic);
     g.leaf_x = MARGIN + DENDROGRAM_WIDTH;
     g.leaf_labels = g.row_height >= MIN_LABEL_ROW_HEIGHT;
     g.join_labels = g.leaf_labels && layout.leaf_order.size() <= MAX_JOIN_LABELS;
@@ -25,6 +28,8 @@ PlotGeometry measure(const ResultDocument& document, const TreeLayout& layout) {
     }
     // An estimate of the text's width: the SVG has no font metrics to ask.
     g.label_width = g.leaf_labels ? 8 + 0.62 * g.label_font * static_cast<double>(longest) : 4;
+    g.max_svg_bytes = settings.max_svg_bytes;
+    g.frame_labels = settings.frame_labels;
     return g;
 }
 
@@ -40,23 +45,26 @@ std::string title(const ResultDocument& document, const TreeLayout& layout) {
 std::string plot_svg(const ResultDocument& document, const PlotSettings& settings) {
     const std::vector<int>& profile_positions = settings.profile_positions;
     const TreeLayout layout = layout_tree(document);
-    PlotGeometry g = measure(document, layout);
-    g.max_svg_bytes = settings.max_svg_bytes;
+    const PlotGeometry g = measure(document, layout, settings);
     // Every row of every heatmap takes some bytes: a picture that cannot fit ends here,
     // before any drawing.
     const double least_bytes = static_cast<double>(settings.tracks.size()) *
                                static_cast<double>(layout.leaf_order.size()) * LEAST_ROW_BYTES;
     if (least_bytes > static_cast<double>(settings.max_svg_bytes)) picture_too_large(settings.max_svg_bytes);
 
-    // The panels first: the picture's size, written at its head, depends on them.
+    // The panels first: the picture's size, written at its head, depends on them. They
+    // start on whole pixels, as their cells do.
     std::vector<PanelFrame> panels;
-    double x = g.leaf_x + g.label_width + 10;
+    std::vector<TrackRange> ranges;
+    double x = std::ceil(g.leaf_x + g.label_width + 10);
     for (const size_t track : settings.tracks) {
-        panels.push_back(frame_panel(document, layout, track, profile_positions, x));
+        panels.push_back(frame_panel(document, layout, track, profile_positions, x, settings.panel_width));
+        ranges.push_back(leaf_value_range(document, layout, track));
         // The panel's title may reach past its cells (an estimate: no font metrics here).
-        x += std::max(panels.back().width, 6.8 * static_cast<double>(text_characters(panels.back().title))) +
+        x += std::ceil(std::max(panels.back().width, 6.8 * static_cast<double>(text_characters(panels.back().title)))) +
              PANEL_GAP;
     }
+    if (settings.shared_scale) ranges.assign(ranges.size(), shared_range(ranges));
     const double rows_bottom = g.rows_top + layout.leaf_order.size() * g.row_height;
     const double profiles_top = rows_bottom + HEATMAP_FOOTER_HEIGHT + 10;
     double bottom = rows_bottom + HEATMAP_FOOTER_HEIGHT;
@@ -76,8 +84,9 @@ std::string plot_svg(const ResultDocument& document, const PlotSettings& setting
            "\" font-size=\"14\" fill=\"#111\">" + xml_escape(title(document, layout)) + "</text>\n";
     draw_dendrogram(svg, document, layout, g, profile_positions);
     check_svg_size(svg, g.max_svg_bytes);
-    for (const PanelFrame& panel : panels) {
-        draw_heatmap(svg, document, layout, g, panel);
+    for (size_t k = 0; k < panels.size(); ++k) {
+        const PanelFrame& panel = panels[k];
+        draw_heatmap(svg, document, layout, g, panel, ranges[k]);
         if (!profile_positions.empty()) draw_profiles(svg, document, panel, profile_positions, profiles_top);
         check_svg_size(svg, g.max_svg_bytes);
     }

@@ -4,12 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "plot_geometry.h"
 #include "plot_limits.h"
 #include "result_document.h"
 
 struct PlotSettings {
     std::vector<size_t> tracks;          // track indices to draw, one heatmap each
     std::vector<int> profile_positions;  // document positions of the clusters whose profiles are drawn
+    int panel_width = DEFAULT_PANEL_WIDTH;  // about, per heatmap
+    int row_height = 0;                     // 0: chosen from the number of rows
+    FrameLabels frame_labels;
+    bool shared_scale = false;  // one colour scale for every heatmap
     size_t max_svg_bytes = MAX_SVG_BYTES;
 };
 

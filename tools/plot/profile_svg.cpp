@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "axis_ticks.h"
 #include "cell_means.h"
 #include "profile_palette.h"
 #include "svg_text.h"
@@ -42,9 +43,14 @@ void draw_profiles(std::string& svg, const ResultDocument& document, const Panel
            num(panel.x) + ",0)\">\n";
     svg += "<rect x=\"0\" y=\"" + num(y) + "\" width=\"" + num(panel.width) + "\" height=\"" + num(plot_height) +
            "\" fill=\"none\" stroke=\"#bbb\"/>\n";
-    svg += "<g font-size=\"9\" fill=\"#444\"><text x=\"-3\" y=\"" + num(y) + "\" dy=\"0.35em\" text-anchor=\"end\">" +
-           num(high, 3) + "</text><text x=\"-3\" y=\"" + num(y + plot_height) +
-           "\" dy=\"0.35em\" text-anchor=\"end\">" + num(low, 3) + "</text></g>\n";
+    svg += "<g class=\"value-axis\" font-size=\"9\" fill=\"#444\">";
+    const AxisTicks ticks = round_ticks(low, high, 4);
+    for (size_t k = 0; k < ticks.values.size(); ++k) {
+        const double tick_y = value_y(ticks.values[k]);
+        svg += "<path d=\"M-3 " + num(tick_y) + "h3\" stroke=\"#888\"/><text class=\"tick\" x=\"-5\" y=\"" +
+               num(tick_y) + "\" dy=\"0.35em\" text-anchor=\"end\">" + ticks.label(k) + "</text>";
+    }
+    svg += "</g>\n";
     for (size_t k = 0; k < positions.size(); ++k) {
         const PlotSequence& s = document.sequences[positions[k]];
         if (panel.track >= s.tracks.size()) continue;
