@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Turns an aligncluster result document into a SciPy-style linkage matrix.
 
+The export tool does this, and more, without Python (`aligncluster-export linkage`,
+CSV or .npy); this script stays as a small model of the mapping in plain Python.
+
     aligncluster < examples/profiles.json | python3 examples/linkage.py
     python3 examples/linkage.py result.json
 
@@ -28,6 +31,7 @@ Only the standard library is used. To get a NumPy array:
 """
 import json
 import math
+import os
 import sys
 
 
@@ -76,9 +80,17 @@ def linkage_matrix(document):
 
 def main(argv):
     document = read_result(argv[1] if len(argv) > 1 and argv[1] != "-" else sys.stdin)
-    for child1, child2, height, size in linkage_matrix(document):
-        print(child1, child2, repr(float(height)), size)
+    try:
+        for child1, child2, height, size in linkage_matrix(document):
+            print(child1, child2, repr(float(height)), size)
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # A reader that went away (head, a closed pipe): one line, not a traceback.
+        sys.stderr.write("Error writing standard output: Broken pipe\n")
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())  # nothing more to flush
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main(sys.argv)
+    sys.exit(main(sys.argv))

@@ -60,6 +60,16 @@ class LinkageMatrix(unittest.TestCase):
         self.assertEqual((by_file.returncode, by_file.stdout), (0, expected))
         self.assertEqual((by_stdin.returncode, by_stdin.stdout), (0, expected))
 
+    def test_a_closed_pipe_gives_one_line_and_status_1(self):
+        reader, writer = os.pipe()
+        os.close(reader)
+        script = os.path.join(HERE, "linkage.py")
+        with open(os.path.join(FIXTURES, "four.json")) as stream:
+            result = subprocess.run([sys.executable, script], stdin=stream, stdout=writer, stderr=subprocess.PIPE,
+                                    text=True)
+        os.close(writer)
+        self.assertEqual((result.returncode, result.stderr), (1, "Error writing standard output: Broken pipe\n"))
+
     def test_read_result_takes_a_stream(self):
         text = "null\n" + json.dumps({"sequencelist": [sequence()]})
         self.assertEqual(len(linkage.read_result(io.StringIO(text))["sequencelist"]), 1)

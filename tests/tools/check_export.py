@@ -120,6 +120,19 @@ class ExactOutput(unittest.TestCase):
                          (0, b"(('it''s':1,'b (1); [x]:y':1)'cluster 1':-0.75,'c':0.25)'cluster 2';\n", ""))
         self.assertEqual(run(["linkage"], doc), (0, b"0,1,1,2\n3,2,0.25,3\n", ""))
 
+    def test_linkage_of_the_plot_fixtures_and_of_documents_without_merges(self):
+        data = os.path.join(ROOT, "tests", "plot", "data")
+        cases = [
+            # merge 1 joins leaves 0 and 2, merge 2 leaves 1 and 3, merge 3 both clusters
+            ([os.path.join(data, "four.json")], "", b"0,2,0.5,2\n1,3,1.25,2\n4,5,3,4\n"),
+            ([os.path.join(data, "nulls.json")], "", b"0,1,0,2\n"),
+            ([], document([]), b""),
+            ([], document([sequence("alone")]), b""),
+        ]
+        for args, stdin, expected in cases:
+            with self.subTest(args=args, stdin=stdin):
+                self.assertEqual(run(["linkage"] + args, stdin), (0, expected, ""))
+
     def test_scores_not_finite_and_positive(self):
         # A null score gets the greatest finite height; positive scores count down from the best.
         doc = document([sequence("a"), sequence("b"), sequence("c"),
