@@ -5,7 +5,7 @@ set -euo pipefail
 
 # command to look for -> Debian package that provides it
 declare -A needed_commands=(
-  [cmake]=cmake [g++]=g++ [ninja]=ninja-build [jq]=jq [python3]=python3
+  [cmake]=cmake [g++]=g++ [ninja]=ninja-build [jq]=jq [python3]=python3 [pkg-config]=pkg-config
 )
 # file to look for -> Debian package that provides it
 declare -A needed_files=(
@@ -19,6 +19,8 @@ declare -A needed_files=(
   [/usr/include/pybind11/pybind11.h]=pybind11-dev
   [/usr/bin/python3-config]=python3-dev
   [/usr/lib/python3/dist-packages/pytest/__init__.py]=python3-pytest
+  # The FFT of the best shift search's candidate filter.
+  [/usr/include/fftw3.h]=libfftw3-dev
 )
 for extra in ${ALIGNCLUSTER_EXTRA_PACKAGES:-}; do needed_files[/nonexistent/$extra]=$extra; done
 

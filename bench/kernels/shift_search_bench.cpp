@@ -4,31 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_tracks.h"
 #include "compare/shift_search.h"
 #include "compare/similarity.h"
-#include "compare/track_stats.h"
 
 namespace {
-
-// A smooth profile with noise; the second sequence is a noisy copy shifted by a tenth
-// of the length.
-Track profile(int length, int offset, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::normal_distribution<float> noise(0.0f, 0.1f);
-    Track t{};
-    t.active = 1;
-    t.trk_len = static_cast<uint16_t>(length);
-    for (int k = 0; k < length; ++k) {
-        const float x = static_cast<float>(k + offset) / static_cast<float>(length);
-        t.trk[k] = 3.0f * std::exp(-20.0f * (x - 0.5f) * (x - 0.5f)) + std::sin(9.0f * x) + noise(rng);
-    }
-    refreshTrackStats(t);
-    return t;
-}
 
 struct Pair {
     Sequence sequences[2];
@@ -42,8 +25,8 @@ Pair make_pair(int length, int style) {
         p.sequences[x].ntracks = 1;
         p.sequences[x].index = x;
     }
-    p.tracks[0] = profile(length, 0, 1);
-    p.tracks[1] = profile(length, length / 10, 2);
+    p.tracks[0] = bench_track(BenchData::profile, length, 0, 1);
+    p.tracks[1] = bench_track(BenchData::profile, length, length / 10, 2);
     const float minCommon = 0.2f;
     const int L = static_cast<int>(std::ceil(minCommon * static_cast<float>(length)));
     for (int s = L - length; s <= length - L; ++s) {

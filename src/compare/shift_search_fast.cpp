@@ -18,8 +18,8 @@ struct SearchScratch {
 };
 thread_local SearchScratch search_scratch;
 
-// The sequence score at every shift of the range: the track scores added in track
-// order to a sum that starts from +0, as calcSeqScore adds them shift by shift.
+}  // namespace
+
 void sequence_scores(TrackScoresKernel kernel, const Sequence* sequences, const Track* poolA,
                      const Track* poolB, int a, int b, int first, int count, int normType,
                      int scoreType, float* sums) {
@@ -38,8 +38,6 @@ void sequence_scores(TrackScoresKernel kernel, const Sequence* sequences, const 
         for (int k = 0; k < count; ++k) sums[k] += track[k];
     }
 }
-
-}  // namespace
 
 void bestScore_with_kernel(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
                            const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,

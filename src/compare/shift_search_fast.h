@@ -5,6 +5,12 @@
 #include "compare/shift_kernel.h"
 #include "core/records.h"
 
+// sums[k] = calcSeqScore(..., first + k, ...) for k = 0 ... count - 1: the kernel's
+// track scores added in track order to a sum that starts from +0.
+void sequence_scores(TrackScoresKernel kernel, const Sequence* sequences, const Track* poolA,
+                     const Track* poolB, int a, int b, int first, int count, int normType,
+                     int scoreType, float* sums);
+
 // bestScore with the track scores of the given kernel.
 void bestScore_with_kernel(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
                            const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,

@@ -1,0 +1,87 @@
+// The best shift search through the FFT candidate filter against the scan of every
+// shift (the plain kernel and the widest vectorised one), one search per score style,
+// track length and kind of data, on one thread. "candidates" is the average number of
+// shifts the filter leaves to score exactly, "searched" the share of searches it did
+// not decline (a declined search scans every shift after the filter's work).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_tracks.h"
+#include "compare/shift_filter.h"
+#include "compare/shift_kernel.h"
+#include "compare/shift_search.h"
+#include "compare/shift_search_fast.h"
+#include "compare/shift_search_reference.h"
+
+namespace {
+
+struct Pair {
+    Sequence sequences[2];
+    Track tracks[2];
+};
+
+Pair make_pair(BenchData data, int length) {
+    Pair p{};
+    for (int x = 0; x < 2; ++x) {
+        p.sequences[x].ntracks = 1;
+        p.sequences[x].index = x;
+    }
+    p.tracks[0] = bench_track(data, length, 0, 1);
+    p.tracks[1] = bench_track(data, length, length / 10, 2);
+    return p;
+}
+
+enum class Way { plain, scan, filter };
+
+void search(benchmark::State& state, Way way, BenchData data, int style, int length) {
+    const Pair p = make_pair(data, length);
+    const TrackScoresKernel kernel = track_scores_kernel(runnable_shift_search_targets().back());
+    ScoreEntry out{};
+    double candidates = 0, searched = 0, searches = 0;
+    for (auto _ : state) {
+        switch (way) {
+            case Way::plain:
+                bestScore_reference(p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+                break;
+            case Way::scan:
+                bestScore_with_kernel(kernel, p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+                break;
+            case Way::filter: {
+                const FilterOutcome o =
+                    bestScore_filtered(kernel, p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+                if (!o.searched) bestScore_with_kernel(kernel, p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+                candidates += o.candidates;
+                searched += o.searched;
+                searches += 1;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    if (way == Way::filter) {
+        state.counters["candidates"] = candidates / searches;
+        state.counters["searched"] = searched / searches;
+    }
+    state.counters["shift"] = out.shift;
+}
+
+const int registered = [] {
+    const char* way_names[] = {"plain", "scan", "filter"};
+    for (int style = 0; style <= 3; ++style) {
+        for (int length : {64, 128, 200, 512, 1024}) {
+            for (BenchData data : {BenchData::profile, BenchData::noise, BenchData::periodic}) {
+                for (Way way : {Way::plain, Way::scan, Way::filter}) {
+                    if (way == Way::plain && data != BenchData::profile) continue;
+                    const std::string name = std::string("filter/style:") + std::to_string(style) +
+                                             "/len:" + std::to_string(length) + "/" + bench_data_name(data) + "/" +
+                                             way_names[static_cast<int>(way)];
+                    benchmark::RegisterBenchmark(name.c_str(), search, way, data, style, length);
+                }
+            }
+        }
+    }
+    return 0;
+}();
+
+}  // namespace

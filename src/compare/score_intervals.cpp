@@ -1,0 +1,320 @@
+#include "compare/score_intervals.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "compare/fft_correlation.h"
+#include "compare/similarity.h"
+
+// Why the intervals hold the plain kernel's scores.
+//
+// Notation: u = 2^-24 (single precision), eta = 2^-149 (a bound on the absolute error
+// of a product or quotient that underflows; sums and differences of floats are exact
+// when they underflow), gamma_m = m*u / (1 - m*u). Every rounded operation gives
+// op(1 + d) + e with |d| <= u and |e| <= eta (e = 0 for additions); the float sum of m
+// terms t_i, from +0 in any fixed order, is within gamma_(m-1) * sum |t_i| of the exact
+// sum; and (1 + gamma_a)(1 + gamma_b) <= 1 + gamma_(a+b).
+//
+// The kernel's per-value operations (v/D for styles 1 and 2, (v - avg)/dev for style 3)
+// are done here exactly as the kernel does them, in single precision: x_i and y_j below
+// are those very floats, so their roundings need no bound. What remains is exact real
+// arithmetic on x and y, approximated in double precision:
+//   X(s)  = sum over the overlap of x_i y_(i+s)     (FFT, error <= F = C ||x|| ||y||,
+//                                                    C = FFT_CORRELATION_ERROR)
+//   Sx(s), Sy(s) = overlap sums of x^2, y^2; Px, Py = whole-track sums of squares
+//                                                   (prefix sums of exact squares:
+//                                                    error <= 2^-40 (Px + Py) each)
+// Style 0 (x, y the raw values) and style 3 (standardised values), O >= 1 terms, then
+// a division by q = D or q = O - 1:
+//   each product is x y (1 + d) + e, so the float sum is within gamma_O sum|xy| + 2 O eta
+//   of X, and the quotient within (gamma_(O+2) sum|xy| + 3 O eta) / q + eta of X / q,
+//   with sum|xy| <= sqrt(Sx Sy) (Cauchy-Schwarz) <= (w Sx + Sy / w) / 2 for any w > 0. O <= 0 gives exactly 0 (style 0),
+//   O < 2 exactly the sentinel (style 3).
+// Style 1, R = Px + Py - 2 X (the union's sum of squared differences, X = 0 without an
+// overlap), m = lenA + lenB - max(O, 0) terms, each (x - y)^2 or x^2 with up to three
+// roundings and an underflow: the float sum is within gamma_(m+3) R + 2 m eta of R.
+// Style 2, R = Sx + Sy - 2 X, k = T div O, O >= 1: each step rounds the widened sum
+// once in double and once back to single, together a relative error of at most
+// u' = 2^-24 + 2^-52 (and eta); the first addition to +0 rounds too. With the rounded
+// difference squared exactly in double, the sum is within gamma'_(O+2) R + 2 O eta of
+// R, and -(k * sum) within k (gamma'_(O+3) R + 3 O eta) + eta of -k R. O < 0 gives
+// exactly 0, O = 0 exactly the sentinel.
+// Where a bound needs R it takes max(0, approximation + its error), an upper bound.
+//
+// A track score f_t thus lies within E_t of its approximation r_t, E_t being the error
+// of the approximation (F, the prefix sums' 2^-40 (Px + Py), through the same scale as
+// the score) plus the kernel's rounding above. calcSeqScore adds the n track scores in
+// single precision from +0: within gamma_n sum |f_t| <= gamma_n sum (|r_t| + E_t) of
+// sum f_t. Each approximation is rounded once more in double when it is formed and
+// they are summed in double (together below 2^-36 sum |r_t| for up to 2^16 pairs),
+// and the bounds themselves are formed with a few dozen roundings in
+// double, each relative 2^-53: the radius
+//   (sum E_t + (gamma_n + 2^-36) sum (|r_t| + E_t)) (1 + 2^-20)
+// covers all of it. Overflow: with |x|, |y| <= V, every intermediate value of every style
+// stays below 2^22 V^2 (at most 2049 * 1024 terms of at most (2V)^2 and the factor k),
+// so V <= 2^44 keeps every track score below 2^110, and the sum of up to 2^16 of them
+// below 2^126: no single-precision operation overflows and every score is finite.
+
+namespace {
+
+constexpr double UNIT = 0x1p-24;
+constexpr double WIDENED_UNIT = 0x1p-24 + 0x1p-52;
+constexpr double UNDERFLOW = 0x1p-149;
+constexpr double PREFIX_ERROR = 0x1p-40;
+constexpr double SUM_SLACK = 0x1p-36;
+constexpr double BOUND_SLACK = 1.0 + 0x1p-20;
+constexpr float LARGEST_VALUE = 0x1p44f;
+constexpr double SENTINEL = SENTINEL_SCORE;
+
+// An upper bound on gamma_m without a division: for m * unit <= 2^-8 (m up to 2^16,
+// as many terms as any sum here has, track pairs included), 1 / (1 - m * unit) <= 1 + 2^-7.
+inline double gamma(int m, double unit) { return m * unit * (1.0 + 0x1p-7); }
+
+inline int smaller(int x, int y) { return x < y ? x : y; }
+inline int larger(int x, int y) { return x > y ? x : y; }
+
+inline float floored(float deviation) { return deviation > DEVIATION_FLOOR ? deviation : DEVIATION_FLOOR; }
+
+// One track's values as the kernel of a style forms them, with what the bounds need.
+struct PreparedTrack {
+    double values[MAX_TRACK_LENGTH];
+    double squares[MAX_TRACK_LENGTH + 1];  // prefix sums: squares[k] = sum of values[0 ... k-1]^2
+    int len = 0;
+    double norm = 0;  // sqrt(squares[len])
+    bool bounded = false;  // every value finite and within LARGEST_VALUE
+    double largest = 0;
+    Spectrum spectrum = make_spectrum();
+    // What the values were prepared from, so that a later search with the same track
+    // (the first sequence of a row of searches) reuses them and their spectrum.
+    const Track* source = nullptr;
+    int style = -1;
+    float parameters[2] = {0, 0};
+    float raw[MAX_TRACK_LENGTH];
+
+    ~PreparedTrack() { free_spectrum(spectrum); }
+};
+
+float prepared_value(float v, int style, float p0, float p1) {
+    switch (style) {
+        case 0:
+            return v;
+        case 3:
+            return (v - p0) / p1;
+        default:
+            return v / p0;
+    }
+}
+
+// The style's parameters for one side: D for styles 1 and 2, avg and the floored
+// deviation for style 3.
+void style_parameters(const Track& t, float D, int style, float* p) {
+    p[0] = style == 3 ? t.avg : (style == 0 ? 1.0f : D);
+    p[1] = style == 3 ? floored(t.deviation) : 1.0f;
+}
+
+bool prepared_from(const PreparedTrack& p, const Track& t, int style, const float* parameters) {
+    return p.source == &t && p.style == style && p.len == t.trk_len &&
+           std::memcmp(p.parameters, parameters, sizeof p.parameters) == 0 &&
+           std::memcmp(p.raw, t.trk, sizeof(float) * t.trk_len) == 0;
+}
+
+void prepare(PreparedTrack& p, const Track& t, int style, const float* parameters) {
+    if (prepared_from(p, t, style, parameters)) return;
+    p.source = &t;
+    p.style = style;
+    p.len = t.trk_len;
+    std::memcpy(p.parameters, parameters, sizeof p.parameters);
+    std::memcpy(p.raw, t.trk, sizeof(float) * t.trk_len);
+    p.spectrum.size = 0;
+    float largest = 0.0f;
+    bool finite = true;
+    double squares = 0.0;
+    p.squares[0] = 0.0;
+    for (int k = 0; k < p.len; ++k) {
+        const float v = prepared_value(t.trk[k], style, parameters[0], parameters[1]);
+        finite = finite && std::isfinite(v);
+        const float magnitude = std::fabs(v);
+        largest = magnitude > largest ? magnitude : largest;
+        const double wide = v;
+        p.values[k] = wide;
+        squares += wide * wide;  // exact square of a float; the sum rounds
+        p.squares[k + 1] = squares;
+    }
+    p.bounded = finite && largest <= LARGEST_VALUE;
+    p.largest = largest;
+    p.norm = std::sqrt(squares);
+}
+
+void ensure_spectrum(PreparedTrack& p, int size) {
+    if (p.spectrum.size != size) spectrum_of(p.values, p.len, size, p.spectrum);
+}
+
+struct IntervalScratch {
+    PreparedTrack first;      // A, kept across searches
+    PreparedTrack first_alt;  // A under the mirrored side's parameters, where they differ
+    PreparedTrack second;
+    double* correlation = make_correlation_buffer();
+    ~IntervalScratch() { free_correlation_buffer(correlation); }
+};
+thread_local IntervalScratch interval_scratch;
+
+inline void add(IntervalSums& sums, int k, double approx, double error) {
+    sums.approx[k] += approx;
+    sums.error[k] += error;
+    sums.magnitude[k] += std::fabs(approx) + error;
+}
+
+// The correlation at shift s where the pair overlaps (-lenA < s < lenB).
+inline double correlation_at(const double* c, int size, int s) { return c[s >= 0 ? s : s + size]; }
+
+// Overlap sums of squares, widened by their error bound and kept non-negative.
+inline double overlap_squares(const PreparedTrack& p, int from, int to) {
+    const double sum = p.squares[to] - p.squares[from];
+    return (sum > 0.0 ? sum : 0.0) + PREFIX_ERROR * p.squares[p.len];
+}
+
+// 1 / (O - 1) for the overlaps of style 3 (index O), and 0 where O < 2.
+struct Reciprocals {
+    double of[MAX_TRACK_LENGTH + 1];
+    Reciprocals() {
+        for (int o = 0; o <= MAX_TRACK_LENGTH; ++o) of[o] = o < 2 ? 0.0 : 1.0 / (o - 1);
+    }
+};
+const Reciprocals reciprocals;
+
+void add_product_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
+                       int first, int count, int style, float D, IntervalSums& sums) {
+    const int lenA = x.len, lenB = y.len;
+    const double fft_error = FFT_CORRELATION_ERROR * x.norm * y.norm;
+    // sum |x y| <= sqrt(Sx Sy) <= (w Sx + Sy / w) / 2 for any w > 0; w = ||y|| / ||x||
+    // makes it sqrt(Sx Sy) wherever the overlap holds the two tracks' energies in their
+    // whole tracks' ratio. Without energy in a track every product is 0.
+    const bool energy = x.norm > 0.0 && y.norm > 0.0;
+    const double wx = energy ? 0.5 * y.norm / x.norm : 0.0;
+    const double wy = energy ? 0.5 * x.norm / y.norm : 0.0;
+    const double inverse_D = 1.0 / static_cast<double>(D);
+    for (int k = 0; k < count; ++k) {
+        const int s = first + k;
+        const int lo = larger(0, -s), hi = smaller(lenA, lenB - s), overlap = hi - lo;
+        if (style == 3 && overlap < 2) {
+            add(sums, k, SENTINEL, 0.0);
+            continue;
+        }
+        if (overlap <= 0) continue;  // exactly 0
+        const double inverse = style == 3 ? reciprocals.of[overlap] : inverse_D;
+        const double absolute = wx * overlap_squares(x, lo, hi) + wy * overlap_squares(y, lo + s, hi + s);
+        const double rounding = gamma(overlap + 2, UNIT) * absolute + 3 * overlap * UNDERFLOW;
+        add(sums, k, correlation_at(c, size, s) * inverse, (fft_error + rounding) * inverse + UNDERFLOW);
+    }
+}
+
+void add_union_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
+                     int first, int count, IntervalSums& sums) {
+    const int lenA = x.len, lenB = y.len;
+    const double totals = x.squares[lenA] + y.squares[lenB];
+    const double fft_error = FFT_CORRELATION_ERROR * x.norm * y.norm;
+    for (int k = 0; k < count; ++k) {
+        const int s = first + k;
+        const int overlap = smaller(lenA, lenB - s) - larger(0, -s);
+        const bool overlapping = overlap > 0;
+        const double r = totals - (overlapping ? 2.0 * correlation_at(c, size, s) : 0.0);
+        const double approximation = (overlapping ? 2.0 * fft_error : 0.0) + PREFIX_ERROR * totals;
+        const double upper = r + approximation > 0.0 ? r + approximation : 0.0;
+        const int terms = lenA + lenB - (overlapping ? overlap : 0);
+        add(sums, k, -r, approximation + gamma(terms + 3, UNIT) * upper + 2 * terms * UNDERFLOW);
+    }
+}
+
+void add_overlap_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
+                       int first, int count, IntervalSums& sums) {
+    const int lenA = x.len, lenB = y.len;
+    const double totals = x.squares[lenA] + y.squares[lenB];
+    const double approximation = 2.0 * FFT_CORRELATION_ERROR * x.norm * y.norm + PREFIX_ERROR * totals;
+    for (int k = 0; k < count; ++k) {
+        const int s = first + k;
+        const int lo = larger(0, -s), hi = smaller(lenA, lenB - s), overlap = hi - lo;
+        if (overlap < 0) continue;  // exactly 0
+        if (overlap == 0) {
+            add(sums, k, SENTINEL, 0.0);
+            continue;
+        }
+        const int total = larger(lenA, lenB - s) - smaller(0, -s);
+        const double factor = total / overlap;
+        const double r = (x.squares[hi] - x.squares[lo]) + (y.squares[hi + s] - y.squares[lo + s]) -
+                         2.0 * correlation_at(c, size, s);
+        const double upper = r + approximation > 0.0 ? r + approximation : 0.0;
+        const double rounding =
+            factor * (gamma(overlap + 3, WIDENED_UNIT) * upper + 3 * overlap * UNDERFLOW) + UNDERFLOW;
+        add(sums, k, -factor * r, factor * approximation + rounding);
+    }
+}
+
+// One side: A (prepared) against one B.
+bool add_side(PreparedTrack& x, const Track& B, const float* parameters, int first, int count, int style,
+              float D, IntervalSums& sums) {
+    IntervalScratch& scratch = interval_scratch;
+    PreparedTrack& y = scratch.second;
+    prepare(y, B, style, parameters);
+    if (!x.bounded || !y.bounded || x.largest + y.largest > LARGEST_VALUE) return false;
+    const double* c = scratch.correlation;
+    int size = 0;
+    if (x.len > 0 && y.len > 0) {
+        size = correlation_size(x.len, y.len);
+        ensure_spectrum(x, size);
+        ensure_spectrum(y, size);
+        correlate_spectra(x.spectrum, y.spectrum, scratch.correlation);
+    }
+    switch (style) {
+        case 1:
+            add_union_style(x, y, c, size, first, count, sums);
+            break;
+        case 2:
+            add_overlap_style(x, y, c, size, first, count, sums);
+            break;
+        default:
+            add_product_style(x, y, c, size, first, count, style, D, sums);
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool add_track_intervals(const Track& A, const Track* B, IntervalSums* direct, const Track* mirroredB,
+                         IntervalSums* mirrored, int first, int count, int normType, int scoreType) {
+    IntervalScratch& scratch = interval_scratch;
+    const float* used = nullptr;  // the parameters scratch.first was prepared with
+    float pa[2][2];
+    for (int side = 0; side < 2; ++side) {
+        const Track* other = side == 0 ? B : mirroredB;
+        if (other == nullptr) continue;
+        const float D = normalisationDivisor(A, *other, normType);
+        if (!std::isfinite(D)) return false;
+        float pb[2];
+        style_parameters(A, D, scoreType, pa[side]);
+        style_parameters(*other, D, scoreType, pb);
+        // Both sides share A's values and spectrum unless their parameters differ.
+        PreparedTrack* x = &scratch.first;
+        if (used == nullptr) {
+            prepare(scratch.first, A, scoreType, pa[side]);
+            used = pa[side];
+        } else if (std::memcmp(used, pa[side], sizeof pa[side]) != 0) {
+            prepare(scratch.first_alt, A, scoreType, pa[side]);
+            x = &scratch.first_alt;
+        }
+        if (!add_side(*x, *other, pb, first, count, scoreType, D, side == 0 ? *direct : *mirrored)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* lo, double* hi) {
+    const double spread = gamma(pairs, UNIT) + SUM_SLACK;
+    for (int k = 0; k < count; ++k) {
+        const double approx = sums.approx[k];
+        const double radius = (sums.error[k] + spread * sums.magnitude[k]) * BOUND_SLACK;
+        lo[k] = approx - radius;
+        hi[k] = approx + radius;
+    }
+}

@@ -1,0 +1,29 @@
+// Intervals that hold the plain kernel's scores at every shift of a search, from FFT
+// cross-correlations and prefix sums in double precision: the candidate filter of the
+// best shift search reads them, never as scores. score_intervals.cpp proves the bounds.
+#pragma once
+
+#include "core/records.h"
+
+// Per-shift sums over the track pairs of one side of a search (direct or mirrored),
+// element k for shift first + k: the approximations of the track scores, the bounds
+// on their errors, and the bounds on their magnitudes.
+struct IntervalSums {
+    double* approx;
+    double* error;
+    double* magnitude;
+};
+
+// Adds to *direct the approximation and error bound of calcTrkScore(A, *B, s, normType,
+// scoreType) for s = first ... first + count - 1, and to *mirrored those against
+// *mirroredB; either side may be left out (null). scoreType must be 0 ... 3 and the
+// shifts within +-1025. False (with the sums partly added) when the pair cannot be
+// bounded: a value, a divisor or a standardised value that is not finite, or values so
+// large that a score could overflow.
+bool add_track_intervals(const Track& A, const Track* B, IntervalSums* direct, const Track* mirroredB,
+                         IntervalSums* mirrored, int first, int count, int normType, int scoreType);
+
+// After `pairs` track pairs were added: the interval [lo[k], hi[k]] that holds the
+// sequence score calcSeqScore computes at shift first + k (its track scores summed in
+// track order in single precision). lo and hi may be the sums' approx and error arrays.
+void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* lo, double* hi);

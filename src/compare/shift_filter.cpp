@@ -1,0 +1,142 @@
+#include "compare/shift_filter.h"
+
+#include <cstddef>
+
+#include "compare/running_best.h"
+#include "compare/score_intervals.h"
+#include "compare/shift_search_fast.h"
+
+namespace {
+
+constexpr int MOST_SHIFTS = 2 * FARTHEST_DISTINCT_SHIFT + 1;
+
+// One side of a search: the interval sums (approx and error become lo and hi), which
+// shifts are candidates, and their exact scores.
+struct SideScratch {
+    double approx[MOST_SHIFTS];
+    double error[MOST_SHIFTS];
+    double magnitude[MOST_SHIFTS];
+    int candidate[MOST_SHIFTS];  // the candidates' k, increasing
+    int candidates;
+    float exact[MOST_SHIFTS];
+};
+
+struct FilterScratch {
+    SideScratch side[2];  // direct, mirrored
+};
+thread_local FilterScratch filter_scratch;
+
+// The greatest of values[0 ... count - 1] and start, in independent chains.
+double greatest(const double* values, int count, double start) {
+    double g[4] = {start, start, start, start};
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        for (int j = 0; j < 4; ++j) g[j] = values[k + j] > g[j] ? values[k + j] : g[j];
+    }
+    for (; k < count; ++k) g[0] = values[k] > g[0] ? values[k] : g[0];
+    const double x = g[0] > g[1] ? g[0] : g[1];
+    const double y = g[2] > g[3] ? g[2] : g[3];
+    return x > y ? x : y;
+}
+
+IntervalSums sums_of(SideScratch& side) { return {side.approx, side.error, side.magnitude}; }
+
+void clear_sums(SideScratch& side, int count) {
+    for (int k = 0; k < count; ++k) side.approx[k] = side.error[k] = side.magnitude[k] = 0.0;
+}
+
+}  // namespace
+
+FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
+                                 const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
+                                 int usemirroring, int normType, int scoreType) {
+    const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
+    const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
+    if (scoreType < 0 || scoreType > 3 || range.first > range.last) return {false, 0, 0};
+    const int first = range.first;
+    const int count = range.last - range.first + 1;
+    const int sides = usemirroring ? 2 : 1;
+    const FilterOutcome declined = {false, 0, sides * count};
+    SideScratch* side = filter_scratch.side;
+    for (int m = 0; m < sides; ++m) clear_sums(side[m], count);
+
+    IntervalSums sums[2] = {sums_of(side[0]), sums_of(side[1])};
+    const ptrdiff_t N = sequences[a].ntracks;
+    int pairs[2] = {0, 0};  // active pairs per side: the mirror pool's flags count for its side
+    for (ptrdiff_t t = 0; t < N; ++t) {
+        const Track& A = tracks[a * N + t];
+        if (!A.active) continue;
+        const Track* B = &tracks[b * N + t];
+        const Track* Bm = usemirroring ? &mirrorTracks[b * N + t] : nullptr;
+        if (!B->active) B = nullptr;
+        if (Bm != nullptr && !Bm->active) Bm = nullptr;
+        pairs[0] += B != nullptr;
+        pairs[1] += Bm != nullptr;
+        if (!add_track_intervals(A, B, &sums[0], Bm, &sums[1], first, count, normType, scoreType)) {
+            return declined;
+        }
+    }
+
+    // lo into approx, hi into error; M is the greatest lo.
+    double M = -__builtin_inf();
+    for (int m = 0; m < sides; ++m) {
+        sequence_intervals(sums[m], pairs[m], count, side[m].approx, side[m].error);
+        M = greatest(side[m].approx, count, M);
+    }
+    int total = 0;
+    for (int m = 0; m < sides; ++m) {
+        SideScratch& here = side[m];
+        here.candidates = 0;
+        for (int k = 0; k < count; ++k) {
+            if (here.error[k] >= M) here.candidate[here.candidates++] = k;
+        }
+        total += here.candidates;
+    }
+    if (4 * total > sides * count) return {false, total, sides * count};
+
+    // Exact scores over each run of consecutive candidates, into exact[k].
+    for (int m = 0; m < sides; ++m) {
+        const SideScratch& here = side[m];
+        const Track* poolB = m == 0 ? tracks : mirrorTracks;
+        for (int i = 0; i < here.candidates;) {
+            int end = i + 1;
+            while (end < here.candidates && here.candidate[end] == here.candidate[end - 1] + 1) ++end;
+            const int from = here.candidate[i];
+            sequence_scores(kernel, sequences, tracks, poolB, a, b, first + from, here.candidate[end - 1] + 1 - from,
+                            normType, scoreType, side[m].exact + from);
+            i = end;
+        }
+    }
+    // The plain scan restricted to the candidates (increasing shift, direct before
+    // mirrored): every other shift scores strictly below the greatest score, so the
+    // tie rules see the same contenders in the same order.
+    RunningBest best;
+    int next[2] = {0, 0};
+    for (;;) {
+        const int kd = next[0] < side[0].candidates ? side[0].candidate[next[0]] : count;
+        const int km = sides == 2 && next[1] < side[1].candidates ? side[1].candidate[next[1]] : count;
+        if (kd == count && km == count) break;
+        const int m = kd <= km ? 0 : 1;
+        const int k = m == 0 ? kd : km;
+        best.offer(side[m].exact[k], first + k, static_cast<uint8_t>(m));
+        ++next[m];
+    }
+    *out = {best.score, static_cast<int16_t>(best.shift), best.mirrored};
+    return {true, total, sides * count};
+}
+
+bool shift_filter_pays(int lenA, int lenB, ShiftRange range) {
+    const int shorter = lenA < lenB ? lenA : lenB;
+    return shorter >= 128 && range.last - range.first >= 64;
+}
+
+bool bestScore_through_filter(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
+                              const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
+                              int usemirroring, int normType, int scoreType) {
+    const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
+    if (!shift_filter_pays(lengths.lenA, lengths.lenB, admissible_shifts(lengths.lenA, lengths.lenB, minCommon)))
+        return false;
+    return bestScore_filtered(kernel, sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
+                              normType, scoreType)
+        .searched;
+}

@@ -1,0 +1,308 @@
+// The candidate filter of the best shift search: its intervals hold the plain scores,
+// the FFT's error stays far inside the bound the intervals assume, and the filtered
+// search finds the plain search's result, bit for bit, where filters break.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/fft_correlation.h"
+#include "compare/score_intervals.h"
+#include "compare/shift_filter.h"
+#include "compare/shift_kernel.h"
+#include "compare/shift_search_fast.h"
+#include "compare/shift_search_reference.h"
+#include "compare/shift_search.h"
+#include "compare/similarity.h"
+#include "track_fixtures.h"
+
+namespace {
+
+unsigned printed_seed() {
+    const unsigned seed = std::random_device{}();
+    std::printf("seed %u\n", seed);
+    return seed;
+}
+
+// Value kinds where a filter's bounds are tight or easy to get wrong.
+enum Kind {
+    profile,         // a smooth bump with noise: one clear best shift
+    periodic,        // period 8: many shifts nearly tie
+    constant,        // every shift of an overlap length ties
+    nearly_constant, // ties broken in the last bits
+    small_integers,  // exact ties everywhere
+    wide_range,      // values near 1e30 and near 1e-30 in one track
+    cancelling,      // +-v pairs: products and sums cancel (styles 0 and 3)
+    subnormal,       // products underflow
+    not_finite,      // a NaN or an infinity: the filter must decline
+    kinds
+};
+const char* const kind_names[] = {"profile",  "periodic",   "constant",   "nearly constant", "small integers",
+                                  "wide range", "cancelling", "subnormal", "not finite"};
+
+std::vector<float> values_of(Kind kind, int length, std::mt19937& rng) {
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    std::uniform_int_distribution<int> small(-2, 2), coin(0, 1);
+    std::vector<float> v(length);
+    for (int k = 0; k < length; ++k) {
+        const float x = static_cast<float>(k) / static_cast<float>(length);
+        switch (kind) {
+            case profile: v[k] = 3.0f * std::exp(-20.0f * (x - 0.5f) * (x - 0.5f)) + 0.1f * noise(rng); break;
+            case periodic: v[k] = static_cast<float>((k % 8) - 4); break;
+            case constant: v[k] = 2.5f; break;
+            case nearly_constant: v[k] = 1.0f + 1e-7f * static_cast<float>(small(rng)); break;
+            case small_integers: v[k] = static_cast<float>(small(rng)); break;
+            case wide_range: v[k] = coin(rng) ? 1e30f * (1.0f + 0.1f * noise(rng)) : 1e-30f * noise(rng); break;
+            case cancelling: v[k] = (k % 2 ? -1.0f : 1.0f) * (1e6f + static_cast<float>(small(rng))); break;
+            case subnormal: v[k] = 1e-40f * static_cast<float>(small(rng)); break;
+            default: v[k] = k == length / 2 ? (coin(rng) ? std::numeric_limits<float>::quiet_NaN()
+                                                         : std::numeric_limits<float>::infinity())
+                                            : noise(rng);
+        }
+    }
+    return v;
+}
+
+// A track that equals another shifted by `by` (values shifted out are dropped, zeros in).
+std::vector<float> shifted(const std::vector<float>& v, int by) {
+    std::vector<float> w(v.size(), 0.0f);
+    for (int k = 0; k < static_cast<int>(v.size()); ++k) {
+        const int from = k + by;
+        if (from >= 0 && from < static_cast<int>(v.size())) w[k] = v[from];
+    }
+    return w;
+}
+
+struct Intervals {
+    std::vector<double> approx, error, magnitude;
+    explicit Intervals(int count) : approx(count), error(count), magnitude(count) {}
+    IntervalSums sums() { return {approx.data(), error.data(), magnitude.data()}; }
+};
+
+TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> length(1, 1024), short_length(1, 40), percent(0, 99);
+    int bounded = 0, rounds = 0;
+    for (int kind = 0; kind < kinds; ++kind) {
+        for (int round = 0; round < 6; ++round, ++rounds) {
+            // Up to three pairs, summed as calcSeqScore sums them.
+            const int pairs = 1 + round % 3;
+            std::vector<Track> as, bs;
+            for (int t = 0; t < pairs; ++t) {
+                const int lenA = percent(rng) < 30 ? short_length(rng) : length(rng);
+                const int lenB = percent(rng) < 30 ? short_length(rng) : length(rng);
+                const std::vector<float> a = values_of(static_cast<Kind>(kind), lenA, rng);
+                as.push_back(track_of(a));
+                bs.push_back(track_of(round == 4 ? shifted(a, 7) : values_of(static_cast<Kind>(kind), lenB, rng)));
+                if (round == 5) as.back().deviation = 0.0f;  // below the floor of style 3
+            }
+            const int first = -std::min<int>(as[0].trk_len, FARTHEST_DISTINCT_SHIFT);
+            const int last = std::min<int>(bs[0].trk_len, FARTHEST_DISTINCT_SHIFT);
+            const int count = last - first + 1;
+            for (int style = 0; style <= 3; ++style) {
+                for (int norm = 0; norm <= 3; ++norm) {
+                    Intervals in(count);
+                    IntervalSums sums = in.sums();
+                    bool ok = true;
+                    for (int t = 0; t < pairs && ok; ++t)
+                        ok = add_track_intervals(as[t], &bs[t], &sums, nullptr, nullptr, first, count, norm, style);
+                    if (!ok) continue;
+                    ++bounded;
+                    std::vector<double> lo(count), hi(count);
+                    sequence_intervals(sums, pairs, count, lo.data(), hi.data());
+                    for (int k = 0; k < count; ++k) {
+                        float score = 0.0f;
+                        for (int t = 0; t < pairs; ++t) score += calcTrkScore(as[t], bs[t], first + k, norm, style);
+                        ASSERT_TRUE(lo[k] <= score && score <= hi[k])
+                            << "seed " << seed << " " << kind_names[kind] << " round " << round << " style "
+                            << style << " norm " << norm << " shift " << first + k << ": " << score << " not in ["
+                            << lo[k] << ", " << hi[k] << "]";
+                    }
+                }
+            }
+        }
+    }
+    // Everything but the kind that is not finite is bounded (the wide range only in the
+    // styles that scale it).
+    EXPECT_GT(bounded, rounds * 16 / 2) << "seed " << seed;
+}
+
+TEST(ScoreIntervals, ADeclinedPairIsOneThatCouldNotBeBounded) {
+    const std::vector<std::pair<std::vector<float>, int>> declined = {
+        {{1.0f, std::numeric_limits<float>::quiet_NaN(), 2.0f}, 1},
+        {{1.0f, std::numeric_limits<float>::infinity()}, 0},
+        {{1e30f, 2e30f}, 0},   // raw products would overflow
+        {{3e38f, 3e38f}, 3},   // the sum, so the average, overflows
+    };
+    for (const auto& [values, style] : declined) {
+        const Track A = track_of(values);
+        const Track B = track_of({1.0f, 2.0f, 3.0f});
+        Intervals in(9);
+        IntervalSums sums = in.sums();
+        EXPECT_FALSE(add_track_intervals(A, &B, &sums, nullptr, nullptr, -4, 9, 3, style)) << style;
+    }
+    const Track huge = track_of({1e30f, 2e30f});  // scaled by D = 2e30 in style 1: bounded
+    Intervals in(5);
+    IntervalSums sums = in.sums();
+    EXPECT_TRUE(add_track_intervals(huge, &huge, &sums, nullptr, nullptr, -2, 5, 3, 1));
+}
+
+// The intervals assume FFT_CORRELATION_ERROR; the FFT's actual error must stay far
+// below it, on tracks of every length and on the wide-range and cancelling kinds.
+TEST(FftCorrelation, ErrorStaysFarInsideTheAssumedBound) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> length(1, 1024);
+    Spectrum sx = make_spectrum(), sy = make_spectrum();
+    double* c = make_correlation_buffer();
+    double worst = 0.0;
+    for (int round = 0; round < 40; ++round) {
+        const Kind kind = static_cast<Kind>(round % not_finite);
+        const int lenX = round < 2 ? 1024 : length(rng), lenY = round < 2 ? 1024 - round : length(rng);
+        const std::vector<float> fx = values_of(kind, lenX, rng), fy = values_of(kind, lenY, rng);
+        const std::vector<double> x(fx.begin(), fx.end()), y(fy.begin(), fy.end());
+        long double nx = 0, ny = 0;
+        for (double v : x) nx += static_cast<long double>(v) * v;
+        for (double v : y) ny += static_cast<long double>(v) * v;
+        const double scale = static_cast<double>(std::sqrt(nx) * std::sqrt(ny));
+        const int size = correlation_size(lenX, lenY);
+        spectrum_of(x.data(), lenX, size, sx);
+        spectrum_of(y.data(), lenY, size, sy);
+        correlate_spectra(sx, sy, c);
+        for (int s = -(lenX - 1); s <= lenY - 1; ++s) {
+            long double exact = 0;
+            for (int i = std::max(0, -s); i < std::min(lenX, lenY - s); ++i)
+                exact += static_cast<long double>(x[i]) * y[i + s];
+            const double computed = c[s >= 0 ? s : s + size];
+            if (scale > 0) worst = std::max(worst, static_cast<double>(std::fabs(computed - exact)) / scale);
+        }
+    }
+    free_spectrum(sx);
+    free_spectrum(sy);
+    free_correlation_buffer(c);
+    std::printf("worst FFT error %.3g of the norms' product\n", worst);
+    EXPECT_LT(worst, FFT_CORRELATION_ERROR / 256) << "seed " << seed;
+}
+
+// The filtered search against the plain one; counts how often the filter searched.
+struct Comparison {
+    int searched = 0, tried = 0;
+
+    void check(const SequencePools& p, int a, int b, float minCommon, int mirroring, int norm, int style,
+               const std::string& where) {
+        ScoreEntry expected{};
+        bestScore_reference(p.sequences.data(), p.tracks.data(), p.mirror.data(), &expected, a, b, minCommon,
+                            mirroring, norm, style);
+        ScoreEntry got{1.0f, 99, 7};
+        const FilterOutcome outcome =
+            bestScore_filtered(track_scores_kernel(ShiftSearchTarget::portable), p.sequences.data(),
+                               p.tracks.data(), mirroring ? p.mirror.data() : nullptr, &got, a, b, minCommon,
+                               mirroring, norm, style);
+        ++tried;
+        if (!outcome.searched) return;
+        ++searched;
+        ASSERT_TRUE(same_bits(got.score, expected.score))
+            << where << ": " << got.score << " vs " << expected.score << " at " << expected.shift;
+        ASSERT_EQ(got.shift, expected.shift) << where;
+        ASSERT_EQ(got.mirrored, expected.mirrored) << where;
+        ASSERT_LE(4 * outcome.candidates, outcome.items) << where;
+    }
+};
+
+struct FilterCase {
+    const char* what;
+    std::vector<float> a, b, b_mirror;  // b_mirror empty: the mirrored copy of b
+    float minCommon;
+    int mirroring;
+};
+
+std::vector<float> profile_of(int length, int offset) {
+    std::vector<float> v(length);
+    for (int k = 0; k < length; ++k) {
+        const float x = static_cast<float>(k + offset) / static_cast<float>(length);
+        v[k] = 3.0f * std::exp(-20.0f * (x - 0.5f) * (x - 0.5f)) + std::sin(9.0f * x);
+    }
+    return v;
+}
+
+TEST(FilteredSearch, TableOfTracksWhereFiltersBreak) {
+    std::mt19937 rng(7);
+    const std::vector<float> bump = profile_of(300, 0);
+    std::vector<float> reversed_bump(bump.rbegin(), bump.rend());
+    std::vector<float> palindrome = profile_of(201, 0);
+    for (int k = 0; k < 100; ++k) palindrome[200 - k] = palindrome[k];
+    const std::vector<FilterCase> cases = {
+        {"shifted copy", bump, shifted(bump, 11), {}, 0.2f, 0},
+        {"equal best at -d and +d", bump, bump, shifted(shifted(bump, 5), -5), 0.2f, 1},
+        {"mirrored copy wins", bump, reversed_bump, {}, 0.2f, 1},
+        {"palindrome: direct beats the equal mirrored", palindrome, palindrome, {}, 0.2f, 1},
+        {"periodic", values_of(periodic, 256, rng), values_of(periodic, 512, rng), {}, 0.2f, 1},
+        {"constant", values_of(constant, 400, rng), values_of(constant, 333, rng), {}, 0.0f, 1},
+        {"nearly constant", values_of(nearly_constant, 500, rng), values_of(nearly_constant, 700, rng), {}, 0.5f, 0},
+        {"wide range", values_of(wide_range, 1024, rng), values_of(wide_range, 1000, rng), {}, 0.2f, 1},
+        {"cancelling", values_of(cancelling, 800, rng), values_of(cancelling, 801, rng), {}, 0.2f, 0},
+        {"subnormal", values_of(subnormal, 300, rng), values_of(subnormal, 200, rng), {}, 0.2f, 1},
+        {"minCommon near 1", bump, profile_of(310, 3), {}, 0.99f, 1},
+        {"minCommon 1", bump, profile_of(600, 40), {}, 1.0f, 0},
+        {"minCommon near 0", profile_of(1024, 0), profile_of(1024, 100), {}, 0.001f, 1},
+        {"one value against many", {2.0f}, profile_of(1024, 0), {}, 0.0f, 1},
+    };
+    Comparison compare;
+    for (const FilterCase& c : cases) {
+        SequencePools p(1);
+        const int a = p.add_values({c.a});
+        const int b = p.add_values({c.b});
+        if (!c.b_mirror.empty()) p.mirror[b] = track_of(c.b_mirror);
+        for (int style = 0; style <= 3; ++style) {
+            for (int norm = 0; norm <= 4; ++norm) {
+                compare.check(p, a, b, c.minCommon, c.mirroring, norm, style,
+                              std::string(c.what) + " style " + std::to_string(style) + " norm " +
+                                  std::to_string(norm));
+                compare.check(p, b, a, c.minCommon, c.mirroring, norm, style, std::string(c.what) + " swapped");
+            }
+        }
+    }
+    EXPECT_GT(compare.searched, compare.tried / 2);
+}
+
+TEST(FilteredSearch, RandomSweepOfLengthsKindsAndTrackSets) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> length(1, 1024), percent(0, 99), tracks(1, 4), kind(0, kinds - 1);
+    const std::vector<float> least_overlaps = {0.2f, 0.0f, 0.5f, 0.9f, 1.0f, 0.01f};
+    Comparison compare;
+    for (int round = 0; round < 60; ++round) {
+        const int N = tracks(rng);
+        SequencePools p(N);
+        const Kind k = static_cast<Kind>(kind(rng));
+        std::vector<float> base;
+        for (int x = 0; x < 2; ++x) {
+            std::vector<Track> ts;
+            for (int t = 0; t < N; ++t) {
+                const int len = percent(rng) < 20 ? 1 + percent(rng) : length(rng);
+                std::vector<float> v = values_of(k, len, rng);
+                if (x == 0 && t == 0) base = v;
+                if (x == 1 && t == 0 && round % 4 == 0) v = shifted(base, round % 13 - 6);
+                ts.push_back(track_of(v));
+                if (percent(rng) < 15) ts.back().active = 0;
+            }
+            p.add(ts);
+        }
+        const float minCommon = least_overlaps[round % least_overlaps.size()];
+        for (int style = 0; style <= 3; ++style) {
+            const int norm = percent(rng) % 5;
+            const int mirroring = percent(rng) < 50;
+            compare.check(p, 0, 1, minCommon, mirroring, norm, style,
+                          "seed " + std::to_string(seed) + " round " + std::to_string(round) + " style " +
+                              std::to_string(style) + " " + kind_names[k]);
+        }
+    }
+    EXPECT_GT(compare.searched, 0) << "seed " << seed;
+}
+
+}  // namespace
