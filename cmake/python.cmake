@@ -59,7 +59,7 @@ if(ALIGNCLUSTER_PYTHON_MODULE)
   add_library(aligncluster_core_pic STATIC ${ALIGNCLUSTER_PYTHON_CORE_SOURCES})
   target_include_directories(aligncluster_core_pic PUBLIC $<TARGET_PROPERTY:aligncluster_core,INCLUDE_DIRECTORIES>)
   target_compile_definitions(aligncluster_core_pic PUBLIC $<TARGET_PROPERTY:aligncluster_core,COMPILE_DEFINITIONS>)
-  target_link_libraries(aligncluster_core_pic PUBLIC OpenMP::OpenMP_CXX)
+  target_link_libraries(aligncluster_core_pic PUBLIC OpenMP::OpenMP_CXX PkgConfig::FFTW3)
   set_target_properties(aligncluster_core_pic PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
   # The package is assembled in the build tree (build/python/aligncluster), so that
