@@ -1,6 +1,7 @@
 // Picks the best shift search kernel once, by what the processor supports.
 #include "compare/shift_search.h"
 
+#include "compare/shift_filter.h"
 #include "compare/shift_search_fast.h"
 #include "compare/shift_search_reference.h"
 
@@ -75,6 +76,11 @@ void bestScore(const Sequence* sequences, const Track* tracks, const Track* mirr
                             normType, scoreType);
         return;
     }
-    bestScore_with_kernel(track_scores_kernel(chosen_target), sequences, tracks, mirrorTracks, out, a, b,
-                          minCommon, usemirroring, normType, scoreType);
+    const TrackScoresKernel kernel = track_scores_kernel(chosen_target);
+    if (bestScore_through_filter(kernel, sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
+                                 normType, scoreType)) {
+        return;
+    }
+    bestScore_with_kernel(kernel, sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
+                          normType, scoreType);
 }
