@@ -439,19 +439,36 @@ class Hostile(unittest.TestCase):
         self.assertEqual(float(legend.get("data-low")), -3.3999999521443642e38)
 
     def test_documents_past_the_bounds_end_with_one_error_line(self):
-        leaves = 1800
-        many_rows = (b'{"sequencelist":[{"tracks":[' + b"{}," * leaves + b'{}]}' + b",{}" * leaves + b"]}")
+        # Rows of alternating values: one rectangle per value, some 50 bytes of SVG for 2
+        # of the document.
+        striped = b'{"tracks":[{"trk":[' + b"0,9," * 239 + b'0,9]}]}'
         cases = [
-            (many_rows, "Error: the picture would take more than 256 MiB of SVG; draw fewer tracks (--track) "
-                        "or narrower heatmaps (--width)\n"),
-            (b'{"sequencelist":[' + b"{}," * 131071 + b"{}]}",
+            ([], b'{"sequencelist":[' + b",".join([striped] * 11000) + b"]}",
+             "Error: the picture would take more than 256 MiB of SVG; draw fewer tracks (--track) "
+             "or narrower heatmaps (--width)\n"),
+            ([], b'{"sequencelist":[{"tracks":[' + b"{}," * 1024 + b'{}]}]}',
+             "Error: the result has 1025 track indices, more than the 1024 that one picture draws; "
+             "choose one with --track\n"),
+            ([], b'{"sequencelist":[' + b"{}," * 131071 + b"{}]}",
              "Error: standard input: the result document holds more than 131071 sequences\n"),
-            (b'{"sequencelist":[{"tracks":[' + b"{}," * 4800000 + b"{}]}]}",
+            ([], b'{"sequencelist":[{"tracks":[' + b"{}," * 4800000 + b"{}]}]}",
              "Error: standard input: the result document needs more than 512 MiB of memory to draw\n"),
         ]
-        for text, message in cases:
-            status, out, err = run([], text)
+        for args, text, message in cases:
+            status, out, err = run(args, text)
             self.assertEqual((status, out, err), (1, b"", message))
+
+    def test_rows_without_values_are_left_out(self):
+        # Many track indices and leaves, few values: the picture grows with the values.
+        text = (b'{"sequencelist":[{"tracks":[' + b"{}," * 1023 + b'{"trk":[1]}]}' + b",{}" * 3000 + b"]}")
+        status, out, err = run([], text)
+        self.assertEqual((status, err), (0, ""))
+        self.assertLess(len(out), 4 << 20)
+        svg = ET.fromstring(out)
+        self.assertEqual(svg.get("data-leaves"), "3001")
+        self.assertEqual([len(rows_of(h)) for h in with_class(svg, "g", "heatmap")], [0] * 1023 + [1])
+        heatmap = with_class(draw(["--track", "1023"], text), "g", "heatmap")[0]
+        self.assertEqual([r.get("data-sequence") for r in rows_of(heatmap)], ["0"])
 
     def test_output_that_cannot_be_written_is_an_error(self):
         unread, writer = os.pipe()

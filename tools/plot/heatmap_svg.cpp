@@ -177,7 +177,10 @@ void draw_heatmap(std::string& svg, const ResultDocument& document, const TreeLa
            xml_escape(panel.title) + "</text>\n";
     svg += "<g class=\"rows\" shape-rendering=\"crispEdges\">\n";
     for (size_t k = 0; k < layout.leaf_order.size(); ++k) {
+        // A row without values is left out: the picture grows with the values drawn,
+        // not with leaves times track indices.
         const int p = layout.leaf_order[k];
+        if (!has_values(document.sequences[p], panel.track)) continue;
         draw_row(svg, document.sequences[p], p, panel, range.scale, g.rows_top + k * g.row_height, g.row_height);
         check_svg_size(svg, g.max_svg_bytes);
     }

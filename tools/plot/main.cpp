@@ -67,6 +67,11 @@ void draw(const PlotOptions& options) {
         }
         settings.tracks.push_back(static_cast<size_t>(options.track));
     } else {
+        if (track_count > MAX_DRAWN_TRACKS) {
+            fatal("Error: the result has %zu track indices, more than the %zu that one picture draws; choose "
+                  "one with --track\n",
+                  track_count, MAX_DRAWN_TRACKS);
+        }
         for (size_t t = 0; t < track_count; ++t) settings.tracks.push_back(t);
     }
     settings.profile_positions = profile_positions(document, options.profile_orders);

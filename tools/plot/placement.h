@@ -7,6 +7,10 @@
 
 #include "result_document.h"
 
+inline bool has_values(const PlotSequence& s, size_t track) {
+    return track < s.tracks.size() && !s.tracks[track].values.empty();
+}
+
 // First column past the end of `track` of `s` in the root's frame.
 inline int64_t placed_end(const PlotSequence& s, size_t track) {
     const int64_t length = track < s.tracks.size() ? static_cast<int64_t>(s.tracks[track].values.size()) : 0;

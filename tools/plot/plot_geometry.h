@@ -43,8 +43,10 @@ struct PlotGeometry {
     FrameLabels frame_labels;
 };
 
-// The bytes that a heatmap row takes at the least, without any cell.
+// The bytes that a heatmap row (without its cells) and a heatmap (without its rows)
+// take at the least.
 constexpr double LEAST_ROW_BYTES = 90;
+constexpr double LEAST_HEATMAP_BYTES = 1500;
 
 // One heatmap panel: the columns start .. end - 1 of the root's frame, drawn from x on.
 struct PanelFrame {

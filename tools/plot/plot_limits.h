@@ -8,6 +8,10 @@
 // The tool writes at most 2 * 65535 - 1 sequences; more cannot come from it.
 constexpr size_t MAX_PLOT_SEQUENCES = 131071;
 
+// Heatmaps in one picture, when no --track chooses one: each is at least 60 pixels wide,
+// and every one costs a pass over the leaves.
+constexpr size_t MAX_DRAWN_TRACKS = 1024;
+
 // Memory that the sequences, tracks and values read from a document may take.
 constexpr size_t MAX_DOCUMENT_BYTES = size_t{512} << 20;
 

@@ -5,6 +5,7 @@
 
 #include "dendrogram_svg.h"
 #include "heatmap_svg.h"
+#include "placement.h"
 #include "profile_svg.h"
 #include "svg_text.h"
 #include "tree_layout.h"
@@ -33,6 +34,21 @@ PlotGeometry measure(const ResultDocument& document, const TreeLayout& layout, c
     return g;
 }
 
+// Counted over the leaves' tracks once, not per heatmap: `tracks` is every track index
+// or just one.
+double least_svg_bytes(const ResultDocument& document, const TreeLayout& layout, const std::vector<size_t>& tracks) {
+    double rows = 0;
+    for (const int p : layout.leaf_order) {
+        const PlotSequence& s = document.sequences[p];
+        if (tracks.size() == 1) {
+            rows += has_values(s, tracks[0]) ? 1 : 0;
+        } else {
+            for (size_t t = 0; t < s.tracks.size(); ++t) rows += has_values(s, t) ? 1 : 0;
+        }
+    }
+    return rows * LEAST_ROW_BYTES + static_cast<double>(tracks.size()) * LEAST_HEATMAP_BYTES;
+}
+
 std::string title(const ResultDocument& document, const TreeLayout& layout) {
     const size_t clusters = document.sequences.size() - layout.leaf_order.size();
     return std::to_string(layout.leaf_order.size()) + " sequences, " + std::to_string(clusters) +
@@ -46,11 +62,11 @@ std::string plot_svg(const ResultDocument& document, const PlotSettings& setting
     const std::vector<int>& profile_positions = settings.profile_positions;
     const TreeLayout layout = layout_tree(document);
     const PlotGeometry g = measure(document, layout, settings);
-    // Every row of every heatmap takes some bytes: a picture that cannot fit ends here,
-    // before any drawing.
-    const double least_bytes = static_cast<double>(settings.tracks.size()) *
-                               static_cast<double>(layout.leaf_order.size()) * LEAST_ROW_BYTES;
-    if (least_bytes > static_cast<double>(settings.max_svg_bytes)) picture_too_large(settings.max_svg_bytes);
+    // Every heatmap and each of its rows take some bytes: a picture that cannot fit ends
+    // here, before any drawing.
+    if (least_svg_bytes(document, layout, settings.tracks) > static_cast<double>(settings.max_svg_bytes)) {
+        picture_too_large(settings.max_svg_bytes);
+    }
 
     // The panels first: the picture's size, written at its head, depends on them. They
     // start on whole pixels, as their cells do.
