@@ -1,5 +1,9 @@
 """The result object's tree, flat clusters and aligned values."""
+import csv
+import io
 import json
+import os
+import subprocess
 import sys
 
 import numpy as np
@@ -93,3 +97,35 @@ def test_exact_copies_come_out_aligned():
         np.testing.assert_array_equal(aligned.values[row, columns], signal[at])
         # One frame for all: every row's offset into the signal is the same.
         assert offset - result.alignmentshift[row] == offsets[0] - result.alignmentshift[0]
+
+
+@pytest.mark.skipif("ALIGNCLUSTER_EXPORT" not in os.environ, reason="no export tool built")
+@pytest.mark.parametrize("settings", [{"usemirroring": 1}, {"usemirroring": 1, "cuts": 0.3, "scoreStyle": 3}])
+def test_aligned_rows_and_flat_clusters_agree_with_the_export_tool(tmp_path, settings):
+    rng = np.random.default_rng(5)
+    shape = np.sin(np.linspace(0, 6, 70))
+    values = []
+    for i in range(20):
+        start = int(rng.integers(0, 30))
+        row = shape[start:start + 40] + rng.normal(0, 0.05, 40)
+        values.append([row[::-1] if i % 3 == 0 else row, row * 2])
+    result = aligncluster.cluster(values, identifiers=["p%d" % i for i in range(20)], **settings)
+    document = tmp_path / "result.json"
+    document.write_bytes(result.to_json(as_bytes=True))
+
+    def export(*arguments):
+        done = subprocess.run([os.environ["ALIGNCLUSTER_EXPORT"], *arguments, str(document)],
+                              capture_output=True, text=True, check=True)
+        return list(csv.reader(io.StringIO(done.stdout)))
+
+    for track in (0, 1):
+        header, *rows = export("aligned", "--track", str(track))
+        aligned = result.aligned(track)
+        assert int(header[1]) == aligned.start and len(header) - 1 == aligned.values.shape[1]
+        assert [row[0] for row in rows] == result.identifiers
+        theirs = np.array([[float(cell) if cell else np.nan for cell in row[1:]] for row in rows])
+        # They read the document's six decimals; the module keeps the float32 values.
+        np.testing.assert_allclose(aligned.values, theirs, rtol=0, atol=1e-6)
+    for k in (2, 5):
+        _, *rows = export("clusters", "--k", str(k))
+        assert [int(row[1]) - 1 for row in rows] == result.flat(k).tolist()

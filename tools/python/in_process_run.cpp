@@ -1,7 +1,5 @@
 #include "in_process_run.h"
 
-#include <omp.h>
-
 #include <mutex>
 
 #include "cluster/compute.h"
@@ -34,20 +32,10 @@ void take_message(const char* text, size_t length) {
     last_message.assign(text, length);
 }
 
-// Fatal errors are raised on the main thread only: the scoring loops call nothing that
-// can fail. Should one ever be raised inside a parallel region, no exception may leave
-// it: the hook then shows the message on standard error and returns, and fatal_exit
-// ends the process with status 1, as the tool's would end.
-void leave_run() {
-    if (omp_in_parallel()) {
-        stdout_buffer_discard();
-        stdout_sink = nullptr;
-        stderr_sink = nullptr;
-        report("%s", last_message.c_str());
-        return;
-    }
-    throw RunEnded{};
-}
+// A fatal error leaves the run by an exception. The scoring loops call nothing that can
+// fail; code that can fail inside a parallel region carries the exception out of the
+// region itself and throws it again after the join (no exception may cross a region).
+[[noreturn]] void leave_run() { throw RunEnded{}; }
 
 void reset_everything() {
     reset_state();

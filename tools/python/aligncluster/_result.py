@@ -113,24 +113,30 @@ class Result:
             labels[leaf] = numbers.setdefault(int(top[leaf]), len(numbers))
         return labels
 
+    def frame(self):
+        """(start, end): the positions of the root's frame that any track of any node
+        reaches; aligned() of every track uses these columns."""
+        reached = [(int(self.alignmentshift[node]), len(values))
+                   for node, tracks in enumerate(self._raw["tracks"])
+                   for _, values, _, _ in tracks if len(values)]
+        if not reached:
+            return 0, 0
+        return min(s for s, _ in reached), max(s + length for s, length in reached)
+
     def aligned(self, track=0):
         """The inputs' values of one track placed in the root's frame: reversed where the
         sequence is mirrored, value p at position p + alignmentshift. Returns
         Aligned(values, start): values is (n, width) float32, NaN where a sequence does
-        not reach, and column j is position start + j of the frame."""
-        placed = []
+        not reach, and column j is position start + j of the frame (see frame())."""
+        start, end = self.frame()
+        placed = np.full((self.n, end - start), np.nan, dtype=np.float32)
         for leaf in range(self.n):
             values = self._raw["tracks"][leaf][track][1]
             if self.mirrored[leaf]:
                 values = values[::-1]
-            placed.append((int(self.alignmentshift[leaf]), values))
-        reached = [(shift, values) for shift, values in placed if len(values)]
-        start = min((shift for shift, _ in reached), default=0)
-        end = max((shift + len(values) for shift, values in reached), default=0)
-        frame = np.full((self.n, end - start), np.nan, dtype=np.float32)
-        for row, (shift, values) in enumerate(placed):
-            frame[row, shift - start:shift - start + len(values)] = values
-        return Aligned(frame, start)
+            first = int(self.alignmentshift[leaf]) - start
+            placed[leaf, first:first + len(values)] = values
+        return Aligned(placed, start)
 
     def to_json(self, as_bytes=False):
         """The result document, byte for byte as the tool writes it on standard output
