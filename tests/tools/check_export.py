@@ -212,6 +212,31 @@ class BadArguments(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (1, b"Error writing standard output: Broken pipe\n"))
 
 
+class LargestDocument(unittest.TestCase):
+    def test_65535_inputs_in_a_chain_of_merges(self):
+        # The deepest tree: every merge adds one input to the cluster before.
+        n = 65535
+        leaf = ('{"identifier":"s%d","tracks":[{"name":"t","trk":[%d.000000,1.000000],"weight":[1.000000,1.000000],'
+                '"active":1}],"order":-1,"ss1":-1,"ss2":-1,"treesize":1,"distance":0.000000,"mirrored":%d,'
+                '"alignmentshift":%d}')
+        cluster = ('{"identifier":"cluster %d","tracks":[],"order":%d,"ss1":%d,"ss2":%d,"distance":-%d.000000,'
+                   '"mirrored":0,"alignmentshift":0}')
+        parts = [leaf % (i, i % 7, i % 2, i % 5) for i in range(n)]
+        parts += [cluster % (k, k, 0 if k == 1 else n + k - 2, k, k) for k in range(1, n)]
+        doc = '{"sequencelist":[' + ",".join(parts) + "]}"
+        z = numpy.loadtxt(io.StringIO(run(["linkage"], doc)[1].decode()), delimiter=",", ndmin=2)
+        self.assertTrue(hierarchy.is_valid_linkage(z, throw=True))
+        self.assertEqual(z[-1].tolist(), [2 * n - 3, n - 1, n - 1, n])
+        code, tree, _ = run(["newick"], doc)
+        self.assertEqual((code, tree.count(b"("), tree[-15:]), (0, n - 1, b")'cluster 65534';\n"[-15:]))
+        code, out, _ = run(["clusters", "--k", "3"], doc)
+        self.assertEqual(out.splitlines()[-3:], [b"s65532,1,cluster 65532", b"s65533,2,s65533", b"s65534,3,s65534"])
+        code, out, _ = run(["aligned", "--order", "tree", "--format", "npy"], doc)
+        rows = numpy.load(io.BytesIO(out))
+        self.assertEqual(rows.shape, (n, 6))
+        numpy.testing.assert_array_equal(rows[3], [numpy.nan, numpy.nan, numpy.nan, 1, 3, numpy.nan])
+
+
 def random_monotone_result(n, rng):
     """A result document of n leaves whose scores fall strictly along the merge order."""
     sequences = [sequence("leaf %d" % i) for i in range(n)]
