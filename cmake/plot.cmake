@@ -6,7 +6,7 @@ file(GLOB ALIGNCLUSTER_PLOT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tool
 list(FILTER ALIGNCLUSTER_PLOT_SOURCES EXCLUDE REGEX "/tools/plot/main\\.cpp$")
 add_library(aligncluster_plot STATIC ${ALIGNCLUSTER_PLOT_SOURCES})
 target_include_directories(aligncluster_plot PUBLIC ${PROJECT_SOURCE_DIR}/tools/plot)
-target_link_libraries(aligncluster_plot PUBLIC aligncluster_json)
+target_link_libraries(aligncluster_plot PUBLIC aligncluster_tools_common)
 add_executable(aligncluster-plot ${PROJECT_SOURCE_DIR}/tools/plot/main.cpp)
 target_link_libraries(aligncluster-plot PRIVATE aligncluster_plot)
 target_compile_definitions(aligncluster-plot PRIVATE ALIGNCLUSTER_VERSION="${PROJECT_VERSION}")

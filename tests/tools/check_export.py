@@ -181,6 +181,11 @@ class BadArguments(unittest.TestCase):
              "Error: standard input: sequence 0 is a child of both sequence 2 and sequence 3\n"),
             (["aligned"], document([sequence("a", [1], alignmentshift=2**31)]),
              "Error: standard input: sequence 0 has alignmentshift 2147483648, beyond 32 bits\n"),
+            # Arrays and numbers where a sequence or a track belongs hold no fields.
+            (["linkage"], '{"sequencelist":[[1],{"ss1":0,"ss2":1,"tracks":[[2],3]}]}',
+             "Error: standard input: sequence 0 has child 0, which is not an earlier sequence\n"),
+            (["linkage"], '{"sequencelist":[' + "{}," * 131069 + "{}]}",
+             "Error: standard input: more than 131069 sequences, more than a result holds\n"),
             (["linkage"], forest, "Error: the sequences of the result form 2 trees; a linkage matrix needs one\n"),
             (["newick"], forest, "Error: the sequences of the result form 2 trees; a Newick tree needs one\n"),
             (["newick"], document([]), "Error: the result holds no sequences, so no tree\n"),

@@ -1,13 +1,12 @@
 #include "result_tree.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "core/fatal.h"
 #include "json/json_parser.h"
+#include "result_stream.h"
 
 namespace {
 
@@ -19,11 +18,19 @@ constexpr int LEVELS = 8;
 struct ReaderState {
     ResultTree* tree;
     const TrackSelection* keep;
+    const std::string* source;
     int level = 0;
     std::string key[LEVELS];  // the last key read at each level
     bool in_sequencelist = false;
     bool has_sequencelist = false;
+    // Only members of objects are fields: an array or a number where a sequence or a
+    // track belongs holds none.
+    bool in_sequence = false;  // a sequence object of the list is open
+    bool in_track = false;     // a track object of that sequence's "tracks" is open
 };
+
+// No result holds more: the inputs and the clusters of the largest run.
+constexpr size_t MOST_RESULT_SEQUENCES = 2 * 65535 - 1;
 
 bool keeps_values(const ReaderState& state, size_t track_index) {
     const TrackSelection& keep = *state.keep;
@@ -85,8 +92,18 @@ int on_event(void* context, int event, const JsonValue* value) {
                 state.has_sequencelist = true;
             }
             if (event == JSON_EVENT_OBJECT_BEGIN && state.in_sequencelist) {
-                if (level == 2) sequences.emplace_back();
-                if (level == 4 && state.key[3] == "tracks") sequences.back().tracks.emplace_back();
+                if (level == 2) {
+                    if (sequences.size() == MOST_RESULT_SEQUENCES) {
+                        fatal("Error: %s: more than %zu sequences, more than a result holds\n", state.source->c_str(),
+                              MOST_RESULT_SEQUENCES);
+                    }
+                    sequences.emplace_back();
+                    state.in_sequence = true;
+                }
+                if (level == 4 && state.in_sequence && state.key[3] == "tracks") {
+                    sequences.back().tracks.emplace_back();
+                    state.in_track = true;
+                }
             }
             state.level = level + 1;
             if (state.level < LEVELS) state.key[state.level].clear();
@@ -94,25 +111,26 @@ int on_event(void* context, int event, const JsonValue* value) {
         case JSON_EVENT_OBJECT_END:
         case JSON_EVENT_ARRAY_END:
             state.level = level - 1;
-            if (event == JSON_EVENT_OBJECT_END && state.in_sequencelist && state.level == 2) {
+            if (state.level == 2 && state.in_sequence) {
                 drop_unwanted_values(state);
+                state.in_sequence = false;
             }
             if (state.level == 1) state.in_sequencelist = false;
+            if (state.level == 4) state.in_track = false;
             return 1;
         case JSON_EVENT_KEY:
             if (level < LEVELS) state.key[level].assign(value->text, value->text_length);
             return 1;
         case JSON_EVENT_STRING:
-            if (state.in_sequencelist && level == 3 && key == "identifier") {
+            if (state.in_sequence && level == 3 && key == "identifier") {
                 sequences.back().identifier.assign(value->text, value->text_length);
             }
             return 1;
         default:
             break;
     }
-    if (!state.in_sequencelist) return 1;
-    if (level == 3) take_sequence_field(sequences.back(), key, event, value);
-    if (level == 6 && state.key[3] == "tracks" && event != JSON_EVENT_TRUE && event != JSON_EVENT_FALSE &&
+    if (level == 3 && state.in_sequence) take_sequence_field(sequences.back(), key, event, value);
+    if (level == 6 && state.in_track && event != JSON_EVENT_TRUE && event != JSON_EVENT_FALSE &&
         event != JSON_EVENT_STRING) {
         take_track_number(state, event, value);
     }
@@ -158,53 +176,9 @@ ResultTree read_result_tree(std::FILE* file, const std::string& source, const Tr
     ReaderState state;
     state.tree = &tree;
     state.keep = &keep;
+    state.source = &source;
 
-    JsonConfig config;
-    init_JSON_config(&config);
-    config.callback = on_event;
-    config.callback_context = &state;
-    config.depth = 20;
-    config.handle_floats_manually = 1;
-    config.max_text_bytes = 4096;
-    JsonParser* parser = new_JSON_parser(&config);
-
-    // The tool writes a line "null" ahead of the document for every null of its input.
-    static const char NULL_LINE[] = "null\n";
-    size_t null_matched = 0;  // bytes of a "null" line seen so far
-    bool before_document = true;
-    uint64_t offset = 0;
-    auto feed = [&](unsigned char byte) {
-        if (byte == 0 || !JSON_parser_char(parser, byte)) {
-            fatal("Error: %s: not a valid result document (syntax error at byte %llu)\n", source.c_str(),
-                  static_cast<unsigned long long>(offset));
-        }
-    };
-    static unsigned char block[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        for (size_t i = 0; i < got; ++i, ++offset) {
-            if (before_document) {
-                if (block[i] == static_cast<unsigned char>(NULL_LINE[null_matched])) {
-                    null_matched = (null_matched + 1) % (sizeof NULL_LINE - 1);
-                    continue;
-                }
-                before_document = false;
-                const uint64_t at = offset;
-                offset -= null_matched;  // a partial "null" line belongs to the document
-                for (size_t k = 0; k < null_matched; ++k, ++offset) feed(static_cast<unsigned char>(NULL_LINE[k]));
-                offset = at;
-            }
-            feed(block[i]);
-        }
-    }
-    if (std::ferror(file)) fatal("Error: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
-    if (before_document) {
-        for (size_t k = 0; k < null_matched; ++k, ++offset) feed(static_cast<unsigned char>(NULL_LINE[k]));
-    }
-    if (!JSON_parser_done(parser)) {
-        fatal("Error: %s: the result document ends before it is complete\n", source.c_str());
-    }
-    delete_JSON_parser(parser);
+    parse_result_stream(file, source, on_event, &state);
     if (!state.has_sequencelist) fatal("Error: %s: the result document has no \"sequencelist\"\n", source.c_str());
     link_tree(tree, source);
     return tree;

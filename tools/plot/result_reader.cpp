@@ -1,15 +1,13 @@
 #include "result_reader.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <memory>
 
 #include "core/fatal.h"
 #include "json/json_parser.h"
 #include "plot_limits.h"
+#include "result_stream.h"
 
 namespace {
 
@@ -167,52 +165,7 @@ ResultDocument read_result_document(std::FILE* file, const std::string& source) 
     state.document = &document;
     state.source = &source;
 
-    JsonConfig config;
-    init_JSON_config(&config);
-    config.callback = on_event;
-    config.callback_context = &state;
-    config.depth = 20;
-    config.allow_comments = 0;
-    config.handle_floats_manually = 1;
-    config.max_text_bytes = 4096;
-    // Freed on every way out: a harness may turn fatal errors into exceptions.
-    const std::unique_ptr<JsonParser, void (*)(JsonParser*)> owned_parser(new_JSON_parser(&config), delete_JSON_parser);
-    JsonParser* parser = owned_parser.get();
-
-    // Streamed block by block: a result can be far larger than the memory its drawing needs.
-    static const char NULL_LINE[] = "null\n";
-    constexpr size_t NULL_LINE_BYTES = sizeof NULL_LINE - 1;
-    size_t null_line_matched = 0;  // bytes of a possible "null" line seen so far
-    bool in_null_lines = true;     // no byte of the document itself has come yet
-    size_t offset = 0;             // of the byte at hand, in the whole input
-    auto feed = [&](char byte, size_t at) {
-        if (!JSON_parser_char(parser, static_cast<unsigned char>(byte))) {
-            fatal("Error: %s: not a valid result document (syntax error at byte %zu)\n", source.c_str(), at);
-        }
-    };
-    auto end_null_lines = [&]() {
-        for (size_t k = 0; k < null_line_matched; ++k) feed(NULL_LINE[k], offset - null_line_matched + k);
-        in_null_lines = false;
-    };
-    static char block[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        for (size_t i = 0; i < got; ++i, ++offset) {
-            if (in_null_lines) {
-                if (block[i] == NULL_LINE[null_line_matched]) {
-                    null_line_matched = (null_line_matched + 1) % NULL_LINE_BYTES;
-                    continue;
-                }
-                end_null_lines();
-            }
-            feed(block[i], offset);
-        }
-    }
-    if (std::ferror(file)) fatal("Error: cannot read %s: %s\n", source.c_str(), std::strerror(errno));
-    if (in_null_lines) end_null_lines();
-    if (!JSON_parser_done(parser)) {
-        fatal("Error: %s: the result document ends before it is complete\n", source.c_str());
-    }
+    parse_result_stream(file, source, on_event, &state);
     if (!document.has_sequencelist) {
         fatal("Error: %s: the result document has no \"sequencelist\"\n", source.c_str());
     }
