@@ -60,7 +60,11 @@ int64_t wall_clock_microseconds() {
 
 }  // namespace
 
-int run_program(int argc, char** argv) {
+ProgramSteps single_process_steps() {
+    return ProgramSteps{[] { read_input_document(); }, compute, true};
+}
+
+int run_program(int argc, char** argv, const ProgramSteps& steps) {
     take_quiet_option(argc, argv);
     if (handle_info_option(argc, argv)) {
         stdout_buffer_flush();
@@ -73,17 +77,19 @@ int run_program(int argc, char** argv) {
     if (notes_wanted && isatty(STDIN_FILENO)) {
         report("aligncluster: reading the input document from standard input (Ctrl-D ends it; see --help)\n");
     }
-    read_input_document();
+    steps.read_input();
 
     // The processing time covers the clustering run only.
     const int64_t t0 = wall_clock_microseconds();
-    compute();
+    steps.cluster();
     const int64_t t1 = wall_clock_microseconds();
     note("Processing time: %f (ms)\n",
          static_cast<double>(static_cast<uint64_t>(t1 - t0)) / 1000.0);
 
-    output_json();
-    stdout_buffer_flush();
+    if (steps.writes_result) {
+        output_json();
+        stdout_buffer_flush();
+    }
     std::free(sequence_mem);
     std::free(track_mem);
     return 0;

@@ -1,49 +1,22 @@
 #include "cluster/compute.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "cluster/pair_choice.h"
+#include "cluster/run_steps.h"
 #include "cluster/score_matrix.h"
-#include "compare/track_stats.h"
 #include "core/fatal.h"
 #include "core/notes.h"
 #include "core/state.h"
-#include "merge/mirroring.h"
-#include "merge/sequence_merge.h"
 
 namespace {
 
 RowBestMode chosen_row_best_mode = RowBestMode::refresh;
 
-void refresh_input_statistics(int32_t n) {
-    const int64_t input_tracks = n > 0 && trackcount > 0 ? int64_t{n} * trackcount : 0;
-    for (int64_t p = 0; p < input_tracks && p < track_mem_offset; ++p) {
-        Track& track = track_mem[p];
-        refreshTrackStats(track);
-        if (track.trk_len > longest_track_len) longest_track_len = track.trk_len;
-    }
-}
-
-void build_mirror_pool(int32_t n) {
-    const int64_t bytes = request_bytes(int64_t{2} * n * trackcount, sizeof(Track));
-    mirror_track_mem = static_cast<Track*>(allocate_zeroed_or_die(bytes, "mirrored track memory"));
-    advise_huge_pages(mirror_track_mem, bytes);
-    const int64_t input_tracks = int64_t{n} * trackcount;
-    for (int64_t p = 0; p < input_tracks; ++p) mirrorTrack(mirror_track_mem[p], track_mem[p]);
-}
-
 void release_run_memory(ScoreMatrix& matrix, RowBest* rowBest) {
     std::free(rowBest);
     release_score_matrix(matrix);
-    std::free(mirror_track_mem);
-    mirror_track_mem = nullptr;
-}
-
-SearchPools current_pools() { return SearchPools{sequence_mem, track_mem, mirror_track_mem}; }
-
-SearchSettings current_settings() {
-    return SearchSettings{minCommon, usemirroring, normType, scoreType};
+    release_mirror_pool();
 }
 
 void wipe_matrix(int32_t n, ScoreMatrix& matrix) {
@@ -80,22 +53,10 @@ void set_row_best_mode(RowBestMode mode) { chosen_row_best_mode = mode; }
 
 Sequence* compute() {
     const int32_t n = sequencecount;
-    // Sequences without a single track cannot be compared: the search reads each first
-    // track, which would lie outside the Track pool.
-    if (n >= 2 && trackcount <= 0) {
-        fatal("Error: Need a trackcount of at least 1 to compare sequences!\n");
-    }
-
-    refresh_input_statistics(n);
-    if (usemirroring != 0 && n > 0 && trackcount > 0) build_mirror_pool(n);
-
-    note("Sequences: %d\n", n);
-    note("Tracks: %d\n", trackcount);
-    note("Longest track length in input sequences: %d\n\n", longest_track_len);
-    note("Calculating %d scores...\n", n * (n / 2));
+    prepare_run(n);
 
     ScoreMatrix matrix = allocate_score_matrix(n);
-    const int32_t progress_step = (n + 100) / 50;
+    const int32_t progress_step = progress_step_of(n);
     wipe_matrix(n, matrix);
     score_all_pairs(n, progress_step, matrix);
 
@@ -121,22 +82,7 @@ Sequence* compute() {
         }
         const int32_t chosen = choose_row(rowBest, rows);
         if (chosen < 0) fatal("Error: No more scores!\n");
-        const RowBest best = rowBest[chosen];
-        unfold_cell(best.row, best.col, n, C, E);
-
-        cluster = &sequence_mem[init_sequence()];
-        cluster->ntracks = trackcount;
-        merge(*cluster, sequence_mem[slt[C]], sequence_mem[slt[E]], best.shift, best.mirrored);
-        cluster->distance = best.score;
-        cluster->order = k;
-        cluster->treesize = sequence_mem[slt[C]].treesize + sequence_mem[slt[E]].treesize;
-        cluster->ss1 = slt[C];
-        cluster->ss2 = slt[E];
-        std::snprintf(cluster->identifier, sizeof cluster->identifier, "cluster %d", k);
-
-        slt[C] = cluster->index;
-        slt[E] = -1;
-        if ((k + 1) % progress_step == 0) note("Progress: %d%%\n", 50 + (50 * (k + 1)) / n);
+        cluster = merge_chosen_pair(k, n, rowBest[chosen], C, E);
         rescore_against_cluster(n, C, E, matrix);
     }
     release_run_memory(matrix, rowBest);

@@ -3,9 +3,13 @@
 #include <initializer_list>
 
 void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
-    const int32_t rows = score_matrix_rows(n);
+    select_rows(n, 0, score_matrix_rows(n), matrix, rowBest);
+}
+
+void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatrix& matrix,
+                 RowBest* rowBest) {
 #pragma omp parallel for schedule(static, 1)
-    for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t r = first_row; r < end_row; ++r) {
         bestscore_select_kernel(r, n, matrix, rowBest);
     }
 }
@@ -98,9 +102,13 @@ void refresh_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& 
 
 void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                        RowBest* rowBest) {
-    const int32_t rows = score_matrix_rows(n);
+    refresh_row_bests(n, 0, score_matrix_rows(n), C, E, matrix, rowBest);
+}
+
+void refresh_row_bests(int32_t n, int32_t first_row, int32_t end_row, int32_t C, int32_t E,
+                       const ScoreMatrix& matrix, RowBest* rowBest) {
 #pragma omp parallel for schedule(static, 1)
-    for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t r = first_row; r < end_row; ++r) {
         refresh_row(r, n, C, E, matrix, rowBest);
     }
 }

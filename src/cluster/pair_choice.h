@@ -16,6 +16,13 @@ void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest);
 void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                        RowBest* rowBest);
 
+// The same two passes over the rows first_row ... end_row - 1 only (in parallel, static
+// schedule, chunk 1); the other rows are neither read nor written.
+void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatrix& matrix,
+                 RowBest* rowBest);
+void refresh_row_bests(int32_t n, int32_t first_row, int32_t end_row, int32_t C, int32_t E,
+                       const ScoreMatrix& matrix, RowBest* rowBest);
+
 // The row whose entry scores highest, strictly above the sentinel, ties to the lower row;
 // -1 when no entry does.
 int32_t choose_row(const RowBest* rowBest, int32_t rows);

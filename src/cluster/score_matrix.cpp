@@ -22,10 +22,12 @@ void advise_huge_pages(void* memory, int64_t bytes) {
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-ScoreMatrix allocate_score_matrix(int32_t n) {
+ScoreMatrix allocate_score_matrix(int32_t n) { return allocate_score_rows(n, score_matrix_rows(n)); }
+
+ScoreMatrix allocate_score_rows(int32_t n, int32_t rows) {
     ScoreMatrix matrix;
     matrix.n = n;
-    matrix.cells = score_matrix_cells(n);
+    matrix.cells = n > 0 && rows > 0 ? int64_t{rows} * n : 0;
     // Scores first (4-byte aligned), then the shifts (2-byte), then the flags.
     char* block = static_cast<char*>(allocate_zeroed_or_die(
         request_bytes(matrix.cells, SCORE_MATRIX_CELL_BYTES), "scores memory"));

@@ -35,6 +35,8 @@ int64_t score_matrix_cells(int32_t n);
 // Allocates the zero-filled matrix for n slots in one block, or ends the process with
 // "Error allocating %zu bytes for scores memory!" and the bytes requested.
 ScoreMatrix allocate_score_matrix(int32_t n);
+// The same for `rows` rows of n cells: a part of the matrix (cells counts only those).
+ScoreMatrix allocate_score_rows(int32_t n, int32_t rows);
 void release_score_matrix(ScoreMatrix& matrix);
 
 // Asks for huge pages on a large block that is touched far apart.

@@ -10,6 +10,7 @@
 
 void (*fatal_exit_hook)() = nullptr;
 void (*stderr_sink)(const char* text, size_t length) = nullptr;
+bool (*allocation_agreement_hook)(bool failed) = nullptr;
 
 namespace {
 
@@ -70,7 +71,8 @@ void* allocate_zeroed_or_die(int64_t bytes, const char* what) {
         // calloc(0) may return null; a request of no bytes is never a failure.
         memory = std::calloc(bytes == 0 ? 1 : static_cast<size_t>(bytes), 1);
     }
-    if (memory == nullptr) {
+    const bool failed = memory == nullptr;
+    if (allocation_agreement_hook != nullptr ? allocation_agreement_hook(failed) : failed) {
         fatal("Error allocating %zu bytes for %s!\n", static_cast<size_t>(bytes), what);
     }
     return memory;

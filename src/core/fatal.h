@@ -24,6 +24,12 @@ extern void (*stderr_sink)(const char* text, size_t length);
 // leaves the run (it must not return). Unset, fatal_exit ends the process.
 extern void (*fatal_exit_hook)();
 
+// A run spread over several processes, which all read the same input and make the same
+// allocations in the same order, sets this: every process calls it at each allocation
+// with whether its own failed, and it returns whether any failed. Then exactly one
+// process reports (the hook points the others' stderr_sink nowhere) and all end.
+extern bool (*allocation_agreement_hook)(bool failed);
+
 // The byte count of a request for `count` records of `record_size` bytes, as a signed
 // 64-bit product that wraps like the machine's: a negative count yields a size that
 // no allocation can satisfy.

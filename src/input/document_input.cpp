@@ -53,12 +53,16 @@ bool feed_block(JsonParser* parser, const char* bytes, size_t length, int64_t& a
     return true;
 }
 
+ssize_t read_standard_input(char* block, size_t capacity) {
+    return ::read(STDIN_FILENO, block, capacity);
+}
+
 // Feeds the bytes up to the end of input or a zero byte.
-void feed_standard_input(JsonParser* parser) {
+void feed_standard_input(JsonParser* parser, InputBlockReader read_block) {
     static char block[INPUT_BLOCK_BYTES];
     int64_t accepted = 0;
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+        const ssize_t got = read_block(block, sizeof block);
         if (got < 0) {
             if (errno == EINTR) continue;
             fatal("Error reading standard input: %s\n", std::strerror(errno));
@@ -74,9 +78,11 @@ void finish_document(JsonParser* parser) {
 
 }  // namespace
 
-void read_input_document() {
+void read_input_document() { read_input_document(read_standard_input); }
+
+void read_input_document(InputBlockReader read_block) {
     DocumentParser document;
-    feed_standard_input(document.parser);
+    feed_standard_input(document.parser, read_block);
     finish_document(document.parser);
 }
 

@@ -1,6 +1,8 @@
 // Reading the input document from standard input through the JSON parser.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 #include "json/json_parser.h"
@@ -17,6 +19,11 @@ JsonConfig document_parser_config(JsonCallback callback, void* context);
 // status 1 on a syntax error (with the offset of the rejected byte), on an incomplete
 // document and on a failed read.
 void read_input_document();
+
+// The same with the bytes of standard input delivered by read_block, which behaves as
+// read(2) on standard input does: the bytes placed, 0 at the end, -1 with errno set.
+using InputBlockReader = ssize_t (*)(char* block, size_t capacity);
+void read_input_document(InputBlockReader read_block);
 
 // The same for a document held in memory, for harnesses that run the tool in-process.
 void read_document_text(const char* text, size_t length);

@@ -1,0 +1,82 @@
+#include "cluster/run_steps.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cluster/score_matrix.h"
+#include "compare/track_stats.h"
+#include "core/fatal.h"
+#include "core/notes.h"
+#include "core/state.h"
+#include "merge/mirroring.h"
+#include "merge/sequence_merge.h"
+
+namespace {
+
+void refresh_input_statistics(int32_t n) {
+    const int64_t input_tracks = n > 0 && trackcount > 0 ? int64_t{n} * trackcount : 0;
+    for (int64_t p = 0; p < input_tracks && p < track_mem_offset; ++p) {
+        Track& track = track_mem[p];
+        refreshTrackStats(track);
+        if (track.trk_len > longest_track_len) longest_track_len = track.trk_len;
+    }
+}
+
+void build_mirror_pool(int32_t n) {
+    const int64_t bytes = request_bytes(int64_t{2} * n * trackcount, sizeof(Track));
+    mirror_track_mem = static_cast<Track*>(allocate_zeroed_or_die(bytes, "mirrored track memory"));
+    advise_huge_pages(mirror_track_mem, bytes);
+    const int64_t input_tracks = int64_t{n} * trackcount;
+    for (int64_t p = 0; p < input_tracks; ++p) mirrorTrack(mirror_track_mem[p], track_mem[p]);
+}
+
+}  // namespace
+
+void prepare_run(int32_t n) {
+    // Sequences without a single track cannot be compared: the search reads each first
+    // track, which would lie outside the Track pool.
+    if (n >= 2 && trackcount <= 0) {
+        fatal("Error: Need a trackcount of at least 1 to compare sequences!\n");
+    }
+
+    refresh_input_statistics(n);
+    if (usemirroring != 0 && n > 0 && trackcount > 0) build_mirror_pool(n);
+
+    note("Sequences: %d\n", n);
+    note("Tracks: %d\n", trackcount);
+    note("Longest track length in input sequences: %d\n\n", longest_track_len);
+    note("Calculating %d scores...\n", n * (n / 2));
+}
+
+void release_mirror_pool() {
+    std::free(mirror_track_mem);
+    mirror_track_mem = nullptr;
+}
+
+int32_t progress_step_of(int32_t n) { return (n + 100) / 50; }
+
+SearchPools current_pools() { return SearchPools{sequence_mem, track_mem, mirror_track_mem}; }
+
+SearchSettings current_settings() {
+    return SearchSettings{minCommon, usemirroring, normType, scoreType};
+}
+
+Sequence* merge_chosen_pair(int32_t k, int32_t n, const RowBest& best, int32_t& C, int32_t& E) {
+    unfold_cell(best.row, best.col, n, C, E);
+
+    Sequence* cluster = &sequence_mem[init_sequence()];
+    cluster->ntracks = trackcount;
+    merge(*cluster, sequence_mem[slt[C]], sequence_mem[slt[E]], best.shift, best.mirrored);
+    cluster->distance = best.score;
+    cluster->order = k;
+    cluster->treesize = sequence_mem[slt[C]].treesize + sequence_mem[slt[E]].treesize;
+    cluster->ss1 = slt[C];
+    cluster->ss2 = slt[E];
+    std::snprintf(cluster->identifier, sizeof cluster->identifier, "cluster %d", k);
+
+    slt[C] = cluster->index;
+    slt[E] = -1;
+    const int32_t progress_step = progress_step_of(n);
+    if ((k + 1) % progress_step == 0) note("Progress: %d%%\n", 50 + (50 * (k + 1)) / n);
+    return cluster;
+}

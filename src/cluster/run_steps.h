@@ -1,0 +1,28 @@
+// The steps of the clustering run that every way of running it shares: preparing the
+// input tracks, the counts it prints, and the merge of the chosen pair.
+#pragma once
+
+#include <cstdint>
+
+#include "cluster/score_matrix.h"
+#include "core/records.h"
+
+// Ends the process when sequences are to be compared without a track; refreshes the
+// statistics of every input track, finds longest_track_len and, with mirroring on,
+// builds the mirror pool; prints the counts up to "Calculating ... scores...".
+void prepare_run(int32_t n);
+
+// Releases the mirror pool, if any.
+void release_mirror_pool();
+
+// The pools and settings every best shift search of the run receives.
+SearchPools current_pools();
+SearchSettings current_settings();
+
+// The progress step: (n + 100) / 50.
+int32_t progress_step_of(int32_t n);
+
+// Merge k of the pair in the chosen row-best entry: unfolds it into the slots C < E,
+// makes the cluster, puts it into slot C, empties slot E and prints the merge's
+// progress line. Returns the cluster.
+Sequence* merge_chosen_pair(int32_t k, int32_t n, const RowBest& best, int32_t& C, int32_t& E);

@@ -1,0 +1,68 @@
+#include "mpi/process_group.h"
+
+#include <fcntl.h>
+#include <mpi.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/fatal.h"
+#include "core/stdout_buffer.h"
+
+namespace {
+
+int this_rank = 0;
+int rank_count = 1;
+
+// Every process meets a fatal error of the input or of the run at the same point of
+// the same work: each ends on its own, cleanly. Process 0 first writes out the "null"
+// lines it holds. (A failed write of standard output is met by process 0 alone; under
+// a launcher its standard output is a pipe to the launcher, which takes every byte.)
+[[noreturn]] void end_with_the_group() {
+    if (this_rank == 0) stdout_buffer_flush_quietly();
+    MPI_Finalize();
+    std::_Exit(1);
+}
+
+void write_nowhere(const char*, size_t) {}
+
+// The lowest process whose allocation failed reports its own request; all end.
+bool agree_on_allocation(bool failed) {
+    const int mine = failed ? this_rank : rank_count;
+    int first_failed = rank_count;
+    MPI_Allreduce(&mine, &first_failed, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    if (first_failed == rank_count) return false;
+    stderr_sink = this_rank == first_failed ? nullptr : write_nowhere;
+    return true;
+}
+
+void send_standard_output_nowhere() {
+    const int sink = ::open("/dev/null", O_WRONLY);
+    if (sink >= 0) {
+        ::dup2(sink, STDOUT_FILENO);
+        ::close(sink);
+    }
+}
+
+}  // namespace
+
+void start_process_group(int* argc, char*** argv) {
+    int provided = 0;
+    MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &provided);
+    MPI_Comm_rank(MPI_COMM_WORLD, &this_rank);
+    MPI_Comm_size(MPI_COMM_WORLD, &rank_count);
+    if (this_rank != 0) {
+        stderr_sink = write_nowhere;
+        send_standard_output_nowhere();
+    }
+    fatal_exit_hook = end_with_the_group;
+    allocation_agreement_hook = agree_on_allocation;
+}
+
+void end_process_group() { MPI_Finalize(); }
+
+int group_rank() { return this_rank; }
+
+int group_size() { return rank_count; }
+
+void leave_replicated_phase() { allocation_agreement_hook = nullptr; }

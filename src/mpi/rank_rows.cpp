@@ -1,0 +1,142 @@
+#include "mpi/rank_rows.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "cluster/pair_choice.h"
+#include "cluster/run_steps.h"
+#include "compare/shift_search.h"
+#include "core/fatal.h"
+#include "core/notes.h"
+#include "core/state.h"
+
+const RowBest NO_OFFER = [] {
+    RowBest offer;
+    std::memset(&offer, 0, sizeof offer);  // the padding byte too: offers compare as bytes
+    offer.score = SENTINEL_SCORE;
+    offer.row = 0xFFFF;
+    offer.col = 0xFFFF;
+    return offer;
+}();
+
+namespace {
+
+// A pointer placed `rows` rows of n records before `base`. Formed as an integer, since
+// it may lie before the allocation; it is only ever indexed back into it.
+template <typename T>
+T* shifted_back(T* base, int32_t rows, int32_t n) {
+    const uintptr_t bytes = static_cast<uintptr_t>(int64_t{rows} * n) * sizeof(T);
+    return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(base) - bytes);
+}
+
+void point_whole_matrix(RankRows& rows) {
+    rows.whole = rows.cells;
+    rows.whole.score = shifted_back(rows.cells.score, rows.block.first, rows.n);
+    rows.whole.shift = shifted_back(rows.cells.shift, rows.block.first, rows.n);
+    rows.whole.mirrored = shifted_back(rows.cells.mirrored, rows.block.first, rows.n);
+}
+
+bool holds_row(const RankRows& rows, int32_t row) {
+    return row >= rows.block.first && row < rows.block.end;
+}
+
+// The slots whose pairs (x, j > x) row r holds, as in the folding rule; -1 for none.
+void slots_of_row(int32_t r, int32_t n, int32_t slots[2]) {
+    slots[0] = r < n / 2 ? r : -1;
+    slots[1] = (n - 1 - r >= n / 2 && n - 1 - r != slots[0]) ? n - 1 - r : -1;
+}
+
+// The progress lines that the single-process fill prints for slots first ... end - 1.
+void print_fill_progress(int32_t n, int32_t progress_step, int64_t first, int64_t end) {
+    for (int64_t i = first; i < end; ++i) {
+        if (i % progress_step == 0) note("Progress: %d%%\n", static_cast<int>((50 * i) / n));
+    }
+}
+
+}  // namespace
+
+RankRows allocate_rank_rows(int32_t n, RowBlock block) {
+    RankRows rows;
+    rows.n = n;
+    rows.block = block;
+    rows.cells = allocate_score_rows(n, block.count());
+    point_whole_matrix(rows);
+#pragma omp parallel for schedule(static, 1)
+    for (int32_t r = block.first; r < block.end; ++r) {
+        for (int32_t c = 0; c < n; ++c) bestscore_wipe_kernel(r, c, n, rows.whole);
+    }
+    return rows;
+}
+
+void allocate_rank_row_bests(RankRows& rows) {
+    rows.rowBest = static_cast<RowBest*>(allocate_zeroed_or_die(
+        request_bytes(rows.block.count(), sizeof(RowBest)), "score result arrays"));
+    rows.wholeRowBest = shifted_back(rows.rowBest, rows.block.first, 1);
+}
+
+void release_rank_rows(RankRows& rows) {
+    std::free(rows.rowBest);
+    release_score_matrix(rows.cells);
+    rows = RankRows{};
+}
+
+void fill_rank_rows(RankRows& rows, int32_t progress_step, bool prints_progress,
+                    int32_t rank0_rows) {
+    const int32_t n = rows.n;
+    const SearchPools pools = current_pools();
+    const SearchSettings settings = current_settings();
+    std::atomic<int64_t> rows_done{0};
+#pragma omp parallel for schedule(static, 1)
+    for (int32_t r = rows.block.first; r < rows.block.end; ++r) {
+        int32_t slots[2];
+        slots_of_row(r, n, slots);
+        for (const int32_t x : slots) {
+            if (x < 0) continue;
+            for (int32_t j = x + 1; j < n; ++j) bestscore_cube_kernel(x, j, n, pools, rows.whole, settings);
+        }
+        if (prints_progress) {
+            const int64_t done = rows_done.fetch_add(1) + 1;
+            print_fill_progress(n, progress_step, n * (done - 1) / rank0_rows, n * done / rank0_rows);
+        }
+    }
+}
+
+void update_rank_rows(RankRows& rows, int32_t C, int32_t E) {
+    const int32_t n = rows.n;
+    const SearchPools pools = current_pools();
+    const SearchSettings settings = current_settings();
+    ScoreMatrix& whole = rows.whole;
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int32_t a = 0; a < n; ++a) {
+        // The line kernel's two cells, each where it is held.
+        const CellPosition with_emptied = fold_pair(a, E, n);
+        if (a != E && holds_row(rows, with_emptied.row)) {
+            whole.score[cell_index(n, with_emptied.row, with_emptied.col)] = SENTINEL_SCORE;
+        }
+        const CellPosition with_cluster = fold_pair(a, C, n);
+        if (!holds_row(rows, with_cluster.row)) continue;
+        const int64_t index = cell_index(n, with_cluster.row, with_cluster.col);
+        if (a != C && a != E && slt[a] != -1) {
+            ScoreEntry result{};
+            bestScore(pools.sequences, pools.tracks, pools.mirrorTracks, &result, slt[a < C ? a : C],
+                      slt[a < C ? C : a], settings.minCommon, settings.usemirroring,
+                      settings.normType, settings.scoreType);
+            write_cell(whole, index, result);
+        } else if (a != E) {
+            whole.score[index] = SENTINEL_SCORE;
+        }
+    }
+}
+
+RowBest best_of_rank_rows(RankRows& rows, bool full_pass, int32_t C, int32_t E) {
+    const RowBlock block = rows.block;
+    if (full_pass) {
+        select_rows(rows.n, block.first, block.end, rows.whole, rows.wholeRowBest);
+    } else {
+        refresh_row_bests(rows.n, block.first, block.end, C, E, rows.whole, rows.wholeRowBest);
+    }
+    const int32_t chosen = choose_row(rows.rowBest, block.count());
+    return chosen < 0 ? NO_OFFER : rows.rowBest[chosen];
+}

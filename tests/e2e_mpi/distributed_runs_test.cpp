@@ -1,0 +1,206 @@
+// The tool spread over 1 to 4 MPI processes against the single-process tool: the same
+// result document byte for byte, the same standard error (the fill's progress lines as
+// a set) and the same exit status, on generated documents, on documents with ties,
+// NaN scores and fewer rows than processes, and on the bad-input cases that reach the
+// clustering run. One thread per process, so that four processes share two cores.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "e2e_cluster/generated_documents.h"
+
+namespace {
+
+#ifdef ALIGNCLUSTER_MPI_BINARY
+constexpr bool BUILT = true;
+#else
+constexpr bool BUILT = false;
+#define ALIGNCLUSTER_MPI_BINARY ""
+#define ALIGNCLUSTER_MPIEXEC ""
+#endif
+
+// wrapper: a shell command that execs "$0", the tool, in each process; empty for none.
+ToolResult run_distributed(const std::string& input, int ranks, const std::string& wrapper = "") {
+    ToolOptions options;
+    options.binary = ALIGNCLUSTER_MPIEXEC;
+    // Quiet: the launcher's own notices would stand among the tool's messages. Shared
+    // memory without the kernel's cross-process copy, which containers often forbid.
+    options.args = {"-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none",
+                    "--mca", "btl", "self,vader", "--mca", "btl_vader_single_copy_mechanism",
+                    "none", "-np", std::to_string(ranks)};
+    if (!wrapper.empty()) options.args.insert(options.args.end(), {"/bin/sh", "-c", wrapper});
+    options.args.push_back(ALIGNCLUSTER_MPI_BINARY);
+    options.env = {{"OMP_NUM_THREADS", "1"}, {"OMP_WAIT_POLICY", "passive"}};
+    return run_tool(input, options);
+}
+
+void expect_same_run(const ToolResult& single, const ToolResult& distributed) {
+    EXPECT_EQ(single.status, distributed.status);
+    EXPECT_TRUE(single.out == distributed.out) << "standard output differs";
+    const SplitErr a = split_err(single.err), b = split_err(distributed.err);
+    EXPECT_EQ(a.before, b.before);
+    EXPECT_EQ(a.fill, b.fill);
+    EXPECT_EQ(a.after, b.after);
+}
+
+struct Document {
+    std::string name;
+    std::string input;
+};
+
+// Compares the single-process run with the distributed ones for each number of processes.
+void expect_same_for_ranks(const Document& document, const std::vector<int>& ranks) {
+    SCOPED_TRACE(document.name);
+    const ToolResult single = run_cluster(document.input, 1);
+    for (int r : ranks) {
+        SCOPED_TRACE(testing::Message() << r << " processes");
+        expect_same_run(single, run_distributed(document.input, r));
+    }
+}
+
+const std::vector<int> EVERY_COUNT = {1, 2, 3, 4};
+
+Document generated(const std::string& name, GeneratedKind kind, uint64_t seed) {
+    return {name, generated_document(kind, seed)};
+}
+
+// Copies of two short profiles: most pairs score alike, in one row and across rows.
+Document tied_copies(int n) {
+    std::vector<std::vector<double>> values;
+    for (int i = 0; i < n; ++i) values.push_back(i % 3 == 0 ? std::vector<double>{1, 2, 1} : std::vector<double>{2, 1, 2});
+    return {"tied copies, n = " + std::to_string(n), make_document(one_track_sequences(values))};
+}
+
+TEST(DistributedRuns, SameAsOneProcessOnVariedDocuments) {
+    if (!BUILT) GTEST_SKIP() << "built without MPI";
+    GeneratedKind plain;
+    plain.n = 40;
+    GeneratedKind mirrored = plain;
+    mirrored.n = 41;
+    mirrored.settings = "\"usemirroring\":1,";
+    GeneratedKind ties = mirrored;
+    ties.rounding = 1.0;
+    ties.min_length = 6;
+    ties.max_length = 10;
+    GeneratedKind weightless = plain;
+    weightless.n = 33;
+    weightless.zero_weights = true;  // NaN in merged tracks, NaN scores
+    GeneratedKind tracks = mirrored;
+    tracks.n = 23;
+    tracks.tracks = 3;
+    tracks.inactive_track = true;
+    tracks.random_weights = true;
+    tracks.settings += "\"mergeStyle\":0,";
+    for (const Document& d : {generated("defaults, n = 40", plain, 11),
+                              generated("mirroring, n = 41", mirrored, 12),
+                              generated("integer values: ties, mirroring", ties, 13),
+                              generated("weights 0: NaN scores", weightless, 14),
+                              generated("three tracks, weights, average merge", tracks, 15),
+                              tied_copies(17)}) {
+        expect_same_for_ranks(d, EVERY_COUNT);
+    }
+}
+
+TEST(DistributedRuns, SameAsOneProcessForFewSequences) {
+    if (!BUILT) GTEST_SKIP() << "built without MPI";
+    // n = 2 and 3 have two rows, fewer than the processes; n = 0 and 1 make no cluster.
+    std::vector<Document> documents = {
+        {"no counts", "{}"},
+        {"n = 0", "{\"sequencecount\":0,\"trackcount\":1,\"sequencelist\":[]}"},
+        {"n = 1", make_document(one_track_sequences({{1, 2, 3}}))},
+        {"n = 2", make_document(one_track_sequences({{1, 2, 3}, {2, 3, 4, 5}}))},
+        {"n = 3", make_document(one_track_sequences({{1, 2, 3}, {2, 3, 4}, {9, 1}}))},
+        {"n = 5, mirroring", make_document(one_track_sequences({{1, 2, 3}, {3, 2, 1}, {5, 1, 1, 2}, {2, 2}, {1, 9, 4}}),
+                                           "\"usemirroring\":1,")},
+        tied_copies(3),
+        tied_copies(6),
+    };
+    for (const Document& d : documents) expect_same_for_ranks(d, EVERY_COUNT);
+}
+
+TEST(DistributedRuns, SameAsOneProcessForEveryStyleAndNormalisation) {
+    if (!BUILT) GTEST_SKIP() << "built without MPI";
+    // Each combination with one count of processes, 2, 3 and 4 in turn.
+    int turn = 0;
+    for (int style = 0; style <= 3; ++style) {
+        for (int norm = 0; norm <= 3; ++norm) {
+            GeneratedKind kind;
+            kind.n = 24 + turn % 2;
+            kind.settings = "\"scoreStyle\":" + std::to_string(style) + ",\"normalization\":" +
+                            std::to_string(norm) + "," + (turn % 2 ? "\"usemirroring\":1," : "");
+            const std::string name = "style " + std::to_string(style) + " norm " + std::to_string(norm);
+            expect_same_for_ranks(generated(name, kind, 100 + turn), {2 + turn % 3});
+            ++turn;
+        }
+    }
+}
+
+TEST(DistributedRuns, SameErrorsAndStatusForBadInput) {
+    if (!BUILT) GTEST_SKIP() << "built without MPI";
+    std::vector<Document> documents = {
+        {"syntax error", "{\"sequencecount\":2,]"},
+        {"incomplete document", "{\"sequencecount\":2"},
+        {"reader error", "{\"sequencecount\":65536}"},
+        {"no tracks to compare", "{\"sequencecount\":2,\"trackcount\":0,\"sequencelist\":[{\"tracks\":[]},{\"tracks\":[]}]}"},
+    };
+    // The hostile whole runs of the single-process tests: NaN, overflow, invalid
+    // styles, "No more scores!".
+    const std::filesystem::path data = std::filesystem::path(PROJECT_ROOT) / "tests/e2e_badinput/data";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) documents.push_back({file.filename().string(), read_file(file.string())});
+    int turn = 0;
+    for (const Document& d : documents) expect_same_for_ranks(d, {2 + turn++ % 3});
+}
+
+}  // namespace
+
+namespace {
+
+// A sanitized build reserves its shadow memory at start and cannot run within a limit
+// on the address space.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::string largest_document() {
+    std::ostringstream doc;
+    doc << "{\"sequencecount\":65535,\"trackcount\":1,\"sequencelist\":[";
+    for (int s = 0; s < 65535; ++s) doc << (s > 0 ? "," : "") << "{\"tracks\":[{\"trk\":[" << s % 10 << "],\"weight\":[1]}]}";
+    doc << "]}";
+    return doc.str();
+}
+
+TEST(DistributedRuns, TheProcessWhoseRowsDoNotFitReportsItsBytesAlone) {
+    if (!BUILT) GTEST_SKIP() << "built without MPI";
+    if (SANITIZED) GTEST_SKIP() << "no address-space limit under the sanitizer";
+    // Each of 4 processes holds 8192 of the 32768 rows of 65535 cells of 7 bytes: a
+    // quarter of the single-process matrix. Only process 2 runs within 4 GB, where its
+    // rows do not fit beside the pools (1.1 GB); the others could allocate theirs.
+    const ToolResult result = run_distributed(
+        largest_document(), 4,
+        "if [ \"$OMPI_COMM_WORLD_RANK\" = 2 ]; then ulimit -v 4000000; fi && exec \"$0\"");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    // Lines of two processes reach the launcher through two pipes: compared as a set.
+    EXPECT_EQ(sorted_lines(result.err),
+              sorted_lines("Sequences: 65535\nTracks: 1\nLongest track length in input sequences: 1\n\n"
+                           "Calculating 2147385345 scores...\n"
+                           "Error allocating 3758039040 bytes for scores memory!\n"));
+}
+
+}  // namespace
