@@ -20,3 +20,9 @@ function(aligncluster_mpi_for_tests)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL aligncluster_mpi_for_tests)
+
+# The benchmark's profile of a run (bench/mpi/scaling.py preloads it).
+if(MPI_CXX_FOUND AND ALIGNCLUSTER_BENCH)
+  add_library(aligncluster_mpi_profile SHARED ${PROJECT_SOURCE_DIR}/bench/mpi/allreduce_profile.cpp)
+  target_link_libraries(aligncluster_mpi_profile PRIVATE MPI::MPI_CXX)
+endif()

@@ -22,6 +22,9 @@ declare -A needed_files=(
   # The FFT of the best shift search's candidate filter.
   [/usr/include/fftw3.h]=libfftw3-dev
 )
+# Open MPI for aligncluster-mpi, asked of dpkg: its headers lie in a folder of the
+# architecture's name.
+for package in libopenmpi-dev openmpi-bin; do needed_files[/nonexistent/$package]=$package; done
 for extra in ${ALIGNCLUSTER_EXTRA_PACKAGES:-}; do needed_files[/nonexistent/$extra]=$extra; done
 
 missing=()

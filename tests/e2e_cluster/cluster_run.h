@@ -2,6 +2,8 @@
 // of values, standard error split into its parts, and fields read back with jq.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -91,6 +93,17 @@ inline SplitErr split_err(const std::string& err) {
     std::sort(split.fill.begin(), split.fill.end());
     split.after = mask_processing_time(err.substr(done));
     return split;
+}
+
+// Two runs alike: status, standard output byte for byte, standard error but for the
+// order of the fill's progress lines and the processing time.
+inline void expect_same_run(const ToolResult& a, const ToolResult& b) {
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_TRUE(a.out == b.out) << "standard output differs";
+    const SplitErr ea = split_err(a.err), eb = split_err(b.err);
+    EXPECT_EQ(ea.before, eb.before);
+    EXPECT_EQ(ea.fill, eb.fill);
+    EXPECT_EQ(ea.after, eb.after);
 }
 
 inline std::vector<std::string> progress_lines(const std::vector<int>& values) {

@@ -59,15 +59,6 @@ std::vector<NamedKind> varied_documents(int n) {
     return kinds;
 }
 
-void expect_same_run(const ToolResult& a, const ToolResult& b) {
-    EXPECT_EQ(a.status, b.status);
-    EXPECT_TRUE(a.out == b.out) << "standard output differs";
-    const SplitErr ea = split_err(a.err), eb = split_err(b.err);
-    EXPECT_EQ(ea.before, eb.before);
-    EXPECT_EQ(ea.fill, eb.fill);
-    EXPECT_EQ(ea.after, eb.after);
-}
-
 TEST(GeneratedRuns, SameOutputForEveryThreadCount) {
     std::vector<NamedKind> kinds = varied_documents(80);
     for (const NamedKind& k : every_style_and_normalisation(30, "\"usemirroring\":1,")) kinds.push_back(k);

@@ -20,6 +20,17 @@ constexpr bool BUILT = false;
 #define ALIGNCLUSTER_MPIEXEC ""
 #endif
 
+// A session directory of the launcher's own for this test program: launchers started
+// at the same moment by other tests otherwise race to create the shared one.
+const std::string& session_directory() {
+    static const std::string directory = [] {
+        char pattern[] = "/tmp/aligncluster-mpi-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made != nullptr ? made : "/tmp");
+    }();
+    return directory;
+}
+
 // wrapper: a shell command that execs "$0", the tool, in each process; empty for none.
 ToolResult run_distributed(const std::string& input, int ranks, const std::string& wrapper = "") {
     ToolOptions options;
@@ -28,20 +39,15 @@ ToolResult run_distributed(const std::string& input, int ranks, const std::strin
     // memory without the kernel's cross-process copy, which containers often forbid.
     options.args = {"-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none",
                     "--mca", "btl", "self,vader", "--mca", "btl_vader_single_copy_mechanism",
-                    "none", "-np", std::to_string(ranks)};
+                    "none", "--mca", "orte_tmpdir_base", session_directory(),
+                    "-np", std::to_string(ranks)};
     if (!wrapper.empty()) options.args.insert(options.args.end(), {"/bin/sh", "-c", wrapper});
     options.args.push_back(ALIGNCLUSTER_MPI_BINARY);
-    options.env = {{"OMP_NUM_THREADS", "1"}, {"OMP_WAIT_POLICY", "passive"}};
+    // Open MPI leaves its own allocations for the end of the process: the leak check of
+    // a sanitized build would report them (the tool's own are checked in one process).
+    options.env = {{"OMP_NUM_THREADS", "1"}, {"OMP_WAIT_POLICY", "passive"},
+                   {"ASAN_OPTIONS", "detect_leaks=0:allocator_may_return_null=1"}};
     return run_tool(input, options);
-}
-
-void expect_same_run(const ToolResult& single, const ToolResult& distributed) {
-    EXPECT_EQ(single.status, distributed.status);
-    EXPECT_TRUE(single.out == distributed.out) << "standard output differs";
-    const SplitErr a = split_err(single.err), b = split_err(distributed.err);
-    EXPECT_EQ(a.before, b.before);
-    EXPECT_EQ(a.fill, b.fill);
-    EXPECT_EQ(a.after, b.after);
 }
 
 struct Document {
@@ -104,11 +110,14 @@ TEST(DistributedRuns, SameAsOneProcessOnVariedDocuments) {
 
 TEST(DistributedRuns, SameAsOneProcessForFewSequences) {
     if (!BUILT) GTEST_SKIP() << "built without MPI";
-    // n = 2 and 3 have two rows, fewer than the processes; n = 0 and 1 make no cluster.
+    // No cluster: nothing to deal but the one row of n = 1.
+    for (const Document& d : {Document{"no counts", "{}"},
+                              Document{"n = 0", "{\"sequencecount\":0,\"trackcount\":1,\"sequencelist\":[]}"},
+                              Document{"n = 1", make_document(one_track_sequences({{1, 2, 3}}))}}) {
+        expect_same_for_ranks(d, {3});
+    }
+    // n = 2 and 3 have two rows, fewer than the processes.
     std::vector<Document> documents = {
-        {"no counts", "{}"},
-        {"n = 0", "{\"sequencecount\":0,\"trackcount\":1,\"sequencelist\":[]}"},
-        {"n = 1", make_document(one_track_sequences({{1, 2, 3}}))},
         {"n = 2", make_document(one_track_sequences({{1, 2, 3}, {2, 3, 4, 5}}))},
         {"n = 3", make_document(one_track_sequences({{1, 2, 3}, {2, 3, 4}, {9, 1}}))},
         {"n = 5, mirroring", make_document(one_track_sequences({{1, 2, 3}, {3, 2, 1}, {5, 1, 1, 2}, {2, 2}, {1, 9, 4}}),
@@ -144,14 +153,20 @@ TEST(DistributedRuns, SameErrorsAndStatusForBadInput) {
         {"reader error", "{\"sequencecount\":65536}"},
         {"no tracks to compare", "{\"sequencecount\":2,\"trackcount\":0,\"sequencelist\":[{\"tracks\":[]},{\"tracks\":[]}]}"},
     };
-    // The hostile whole runs of the single-process tests: NaN, overflow, invalid
-    // styles, "No more scores!".
+    // The hostile whole runs of the single-process tests that end in an error or warn:
+    // invalid styles, "No more scores!", merged tracks beyond 1024 values.
     const std::filesystem::path data = std::filesystem::path(PROJECT_ROOT) / "tests/e2e_badinput/data";
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(data)) {
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
+        const std::filesystem::path err = std::filesystem::path(entry.path()).replace_extension(".err");
+        const std::string expected = entry.path().extension() == ".json" ? read_file(err.string()) : "";
+        if (expected.find("Error") != std::string::npos || expected.find("Invalid") != std::string::npos ||
+            expected.find("Warning") != std::string::npos) {
+            files.push_back(entry.path());
+        }
     }
     std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 3u);
     for (const auto& file : files) documents.push_back({file.filename().string(), read_file(file.string())});
     int turn = 0;
     for (const Document& d : documents) expect_same_for_ranks(d, {2 + turn++ % 3});

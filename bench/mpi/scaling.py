@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Strong scaling of aligncluster-mpi on one machine: for each document, the
+single-process tool, then processes x threads for a fixed total of cores, then 1 ... R
+processes of one thread each. Prints a Markdown table: the processing time, the fill
+and the merges (from the arrival of the "done" line), the time per merge spent in the
+Allreduce that chooses the pair (mean over the processes, and the largest), the
+matrix bytes and the peak resident memory per process, and whether the result is the
+single-process tool's byte for byte.
+
+  bench/mpi/scaling.py BUILD_DIR [--size N:LENGTH]... [--total T] [--ranks R...]
+
+BUILD_DIR is a build with -DALIGNCLUSTER_BENCH=ON (it has the profile library that
+every process preloads). Documents come from bench/endtoend/make_document.py, every
+track of the given length.
+"""
+import argparse
+import hashlib
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+CELL_BYTES = 7
+
+
+def matrix_bytes_per_rank(n, ranks):
+    rows = n // 2 + 1
+    return (rows + ranks - 1) // ranks * n * CELL_BYTES
+
+
+def run(command, document, env):
+    """Runs a command on a document; returns (seconds of processing, fill, merges, digest)."""
+    marks = {}
+    with open(document, "rb") as stdin:
+        child = subprocess.Popen(command, stdin=stdin, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, env=env)
+    digest = hashlib.sha256()
+
+    def read_out():
+        for block in iter(lambda: child.stdout.read(1 << 20), b""):
+            digest.update(block)
+
+    reader = threading.Thread(target=read_out)
+    reader.start()
+    processing = None
+    for line in child.stderr:
+        now = time.monotonic()
+        if line.startswith(b"Calculating "):
+            marks["fill"] = now
+        elif line == b"done\n":
+            marks["done"] = now
+        elif line.startswith(b"Processing time"):
+            marks["end"] = now
+            processing = float(line.split()[2]) / 1000.0
+    reader.join()
+    if child.wait() != 0:
+        sys.exit("failed: %s" % " ".join(command))
+    return processing, marks["done"] - marks["fill"], marks["end"] - marks["done"], digest.hexdigest()
+
+
+def profile_lines(path):
+    rows = []
+    with open(path) as lines:
+        for line in lines:
+            rank, merges, in_choice, _fill_end, _last, peak_kb = line.split()
+            rows.append((int(rank), int(merges), float(in_choice), int(peak_kb)))
+    os.unlink(path)
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build")
+    parser.add_argument("--size", action="append", default=None, help="N:LENGTH")
+    parser.add_argument("--total", type=int, default=8, help="cores of the processes x threads runs")
+    parser.add_argument("--ranks", type=int, nargs="+", default=None,
+                        help="process counts of one thread each (default 1 2 4 ... cores)")
+    args = parser.parse_args()
+    sizes = args.size or ["4000:200", "2000:1024"]
+    cores = os.cpu_count()
+    one_thread_ranks = args.ranks or sorted({1, 2, 4, 8, cores} & set(range(1, cores + 1)))
+    tool = os.path.join(args.build, "aligncluster")
+    distributed = os.path.join(args.build, "aligncluster-mpi")
+    profile_library = os.path.join(args.build, "libaligncluster_mpi_profile.so")
+    for path in (tool, distributed, profile_library):
+        if not os.path.exists(path):
+            sys.exit("missing %s (build with -DALIGNCLUSTER_BENCH=ON)" % path)
+    mixes = [(r, args.total // r) for r in (1, 2, 4, 8, 16) if r <= args.total and args.total % r == 0]
+
+    print("machine: %d cores; load average at start %.1f" % (cores, os.getloadavg()[0]))
+    base_env = dict(os.environ, OMP_WAIT_POLICY="passive")
+    with tempfile.TemporaryDirectory() as scratch:
+        for size in sizes:
+            n, length = (int(v) for v in size.split(":"))
+            document = os.path.join(scratch, "document.json")
+            with open(document, "wb") as out:
+                subprocess.run([sys.executable, os.path.join(ROOT, "bench/endtoend/make_document.py"),
+                                str(n), "--length", str(length), str(length)], stdout=out, check=True)
+            single = run([tool], document, dict(base_env, OMP_NUM_THREADS=str(args.total)))
+            print("\n%d x %d, load average %.1f" % (n, length, os.getloadavg()[0]))
+            print("\n| processes x threads | processing s | fill s | merges s | Allreduce per merge, mean / max ms "
+                  "| matrix MB per process | peak resident MB per process | same result |")
+            print("|---|---|---|---|---|---|---|---|")
+            print("| tool, %d threads | %.2f | %.2f | %.2f | | %.1f | | |" % (
+                args.total, single[0], single[1], single[2], matrix_bytes_per_rank(n, 1) / 1e6))
+            for ranks, threads in mixes + [(r, 1) for r in one_thread_ranks]:
+                profile = os.path.join(scratch, "profile")
+                env = dict(base_env, OMP_NUM_THREADS=str(threads), ALIGNCLUSTER_PROFILE=profile)
+                command = ["mpirun", "-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none",
+                           "-x", "LD_PRELOAD=" + profile_library, "-x", "ALIGNCLUSTER_PROFILE",
+                           "-x", "OMP_NUM_THREADS", "-x", "OMP_WAIT_POLICY",
+                           "-np", str(ranks), distributed]
+                result = run(command, document, env)
+                rows = profile_lines(profile)
+                per_merge = [in_choice / max(merges, 1) * 1000 for _, merges, in_choice, _ in rows]
+                print("| %d x %d | %.2f | %.2f | %.2f | %.3f / %.3f | %.1f | %.0f | %s |" % (
+                    ranks, threads, result[0], result[1], result[2], sum(per_merge) / len(per_merge),
+                    max(per_merge), matrix_bytes_per_rank(n, ranks) / 1e6,
+                    max(peak for *_, peak in rows) / 1024, "yes" if result[3] == single[3] else "NO"),
+                    flush=True)
+
+
+if __name__ == "__main__":
+    main()
