@@ -7,6 +7,7 @@ import json
 import math
 import os
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -457,6 +458,17 @@ class Hostile(unittest.TestCase):
         for args, text, message in cases:
             status, out, err = run(args, text)
             self.assertEqual((status, out, err), (1, b"", message))
+
+    def test_memory_that_runs_out_ends_with_one_error_line(self):
+        with open(PLOT, "rb") as binary:
+            if b"__asan_init" in binary.read():
+                self.skipTest("the address sanitizer needs more address space than the limit leaves")
+        striped = b'{"tracks":[{"trk":[' + b"0,9," * 239 + b'0,9]}]}'
+        text = b'{"sequencelist":[' + b",".join([striped] * 6000) + b"]}"  # some 150 MB of SVG
+        limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (300 << 20, 300 << 20))
+        done = subprocess.run([PLOT], input=text, capture_output=True, timeout=120, preexec_fn=limit)
+        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                         (1, b"", b"Error: not enough memory to draw the picture\n"))
 
     def test_rows_without_values_are_left_out(self):
         # Many track indices and leaves, few values: the picture grows with the values.
