@@ -134,8 +134,8 @@ class Tables(unittest.TestCase):
         npy_gap = self.file("gap.npy", b"")
         numpy.save(npy_gap, numpy.array([[1, numpy.nan, 2]], numpy.float32))
         short = self.file("short.npy", b"")
-        with open(npy_wide, "rb") as f:
-            open(short, "wb").write(f.read()[:200])
+        with open(npy_wide, "rb") as f, open(short, "wb") as cut:
+            cut.write(f.read()[:200])
         two = self.file("two.csv", "x,1\n")
         other = self.file("other.csv", "y,1\n")
         cases = [
