@@ -189,9 +189,15 @@ class BadArguments(unittest.TestCase):
             (["linkage"], forest, "Error: the sequences of the result form 2 trees; a linkage matrix needs one\n"),
             (["newick"], forest, "Error: the sequences of the result form 2 trees; a Newick tree needs one\n"),
             (["newick"], document([]), "Error: the result holds no sequences, so no tree\n"),
-            # Tracks spread over 2^31 columns would make a table of billions of cells.
+            # Tracks spread over 2^32 columns, or too many rows of a wide frame.
             (["aligned"], document([sequence("a", [1], alignmentshift=-2**31), sequence("b", [1], alignmentshift=2**31 - 1)]),
-             "Error: the placed tracks span 4294967296 columns; 2 rows of them exceed 268435456 cells\n"),
+             "Error: the placed tracks span 4294967296 columns, more than 1048576\n"),
+            (["aligned"], document([sequence("a%d" % i, [1], alignmentshift=i * 4000) for i in range(300)]),
+             "Error: the placed tracks span 1196001 columns, more than 1048576\n"),
+            (["profiles", "--merges", ",".join(["1"] * 300)],
+             document([sequence("a", [1]), sequence("b", [1], alignmentshift=900000),
+                       sequence("cluster 1", [1], order=1, ss1=0, ss2=1)]),
+             "Error: the placed tracks span 900001 columns; 600 rows of them exceed 268435456 cells\n"),
         ]
         for args, stdin, message in cases:
             with self.subTest(args=args):

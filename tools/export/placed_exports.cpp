@@ -15,8 +15,10 @@
 
 namespace {
 
-// More cells than this (a gigabyte of float32) is no table anyone wants: a document
-// whose shifts spread its tracks that far is refused.
+// Wider frames or more cells than this (a gigabyte of float32) are no table anyone
+// wants: the tool's own results span a few thousand columns at most, and a document
+// whose shifts spread its tracks further is refused before a row is allocated.
+constexpr int64_t MOST_COLUMNS = int64_t{1} << 20;
 constexpr int64_t MOST_CELLS = int64_t{1} << 28;
 
 struct Frame {
@@ -37,6 +39,10 @@ Frame frame_of(const ResultTree& tree) {
 }
 
 void check_cells(const Frame& frame, int64_t rows) {
+    if (frame.width > MOST_COLUMNS) {
+        fatal("Error: the placed tracks span %lld columns, more than %lld\n", static_cast<long long>(frame.width),
+              static_cast<long long>(MOST_COLUMNS));
+    }
     if (rows > 0 && frame.width > MOST_CELLS / rows) {
         fatal("Error: the placed tracks span %lld columns; %lld rows of them exceed %lld cells\n",
               static_cast<long long>(frame.width), static_cast<long long>(rows), static_cast<long long>(MOST_CELLS));
