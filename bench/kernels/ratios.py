@@ -20,6 +20,9 @@ def main():
     for entry in report["benchmarks"]:
         if medians and entry.get("aggregate_name") != "median":
             continue
+        # Only the kernels' whole searches; the candidate filter's benchmarks name more.
+        if not entry["run_name"].startswith("bestScore/"):
+            continue
         _, style, length, target = entry["run_name"].split("/")
         times[(style, length, target)] = (entry["real_time"], entry["time_unit"], entry["terms"])
     context = report["context"]
