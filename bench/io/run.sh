@@ -21,14 +21,6 @@ if [ -n "${BASELINE:-}" ]; then
     baseline_tree="$(mktemp -d)"
     git archive "$BASELINE" | tar -x -C "$baseline_tree"
     rm -rf "$baseline_tree/bench/io" && cp -r bench/io "$baseline_tree/bench/io"
-    # A revision from before this binary existed gets its target.
-    if ! grep -rqs aligncluster_read_write "$baseline_tree/CMakeLists.txt" "$baseline_tree/cmake" \
-            "$baseline_tree/bench/CMakeLists.txt"; then
-        cat >>"$baseline_tree/CMakeLists.txt" <<'EOF2'
-add_executable(aligncluster_read_write ${PROJECT_SOURCE_DIR}/bench/io/read_write_main.cpp)
-target_link_libraries(aligncluster_read_write PRIVATE aligncluster_core)
-EOF2
-    fi
     cmake -S "$baseline_tree" -B "$baseline_tree/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$baseline_tree/build" --target aligncluster_read_write >&2
     binaries=("baseline=$baseline_tree/build/aligncluster_read_write" "${binaries[@]}")
