@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "e2e_cluster/generated_documents.h"
+#include "e2e_clustering/generated_documents.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST(DistributedRuns, SameErrorsAndStatusForBadInput) {
     };
     // The hostile whole runs of the single-process tests that end in an error or warn:
     // invalid styles, "No more scores!", merged tracks beyond 1024 values.
-    const std::filesystem::path data = std::filesystem::path(PROJECT_ROOT) / "tests/e2e_badinput/data";
+    const std::filesystem::path data = std::filesystem::path(PROJECT_ROOT) / "tests/e2e_bad_input/data";
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(data)) {
         const std::filesystem::path err = std::filesystem::path(entry.path()).replace_extension(".err");

@@ -9,13 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "support/run_tool.h"
+#include "support/end_to_end.h"
 
 namespace {
-
-constexpr const char* EMPTY_RESULT =
-    "{\"mergeStyle\":1,\"scoreStyle\":1,\"normalization\":3,\"weighting\":1,\"usemirroring\":0,"
-    "\"cuts\":0.066660,\"minCommon\":0.200000,\"sequencelist\":[]}";
 
 TEST(InfoOptions, HelpAndItsShortFormPrintTheUsageAndExitZero) {
     for (const char* flag : {"--help", "-h"}) {

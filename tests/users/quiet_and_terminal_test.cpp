@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string DATA = PROJECT_ROOT "/tests/e2e_badinput/data/";
+const std::string DATA = PROJECT_ROOT "/tests/e2e_bad_input/data/";
 const std::string NOTICE =
     "aligncluster: reading the input document from standard input (Ctrl-D ends it; see --help)\n";
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "limits/limited_run.h"
+#include "support/end_to_end.h"
 
 namespace {
 
@@ -23,32 +23,40 @@ std::string write_error(int error) {
 }
 
 // A run of the document with standard output on `stdout_fd`.
-LimitedResult run_writing_to(int stdout_fd, const StreamedInput& input) {
-    LimitedOptions options;
+ToolResult run_writing_to(int stdout_fd, const StreamedInput& input) {
+    ToolOptions options;
     options.stdout_fd = stdout_fd;
-    return run_limited(input, options);
+    return run_tool_streamed(input, options);
 }
 
 TEST(WriteErrors, FullDeviceEndsTheRunAfterTheClustering) {
-    const LimitedResult normal = run_limited(StreamedInput{TWO_SEQUENCES, "", 0, ""});
+    const ToolResult normal = run_tool(TWO_SEQUENCES);
     ASSERT_EQ(normal.status, 0);
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    const LimitedResult result = run_writing_to(full, StreamedInput{TWO_SEQUENCES, "", 0, ""});
+    const ToolResult result = run_writing_to(full, StreamedInput{.head = TWO_SEQUENCES});
     close(full);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(mask_processing_time(result.err), mask_processing_time(normal.err) + write_error(ENOSPC));
 }
 
 TEST(WriteErrors, PipeWithoutReaderEndsTheRun) {
-    const LimitedResult normal = run_limited(StreamedInput{TWO_SEQUENCES, "", 0, ""});
+    const ToolResult normal = run_tool(TWO_SEQUENCES);
     int unread[2];
     ASSERT_EQ(pipe(unread), 0);
     close(unread[0]);
-    const LimitedResult result = run_writing_to(unread[1], StreamedInput{TWO_SEQUENCES, "", 0, ""});
+    const ToolResult result = run_writing_to(unread[1], StreamedInput{.head = TWO_SEQUENCES});
     close(unread[1]);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(mask_processing_time(result.err), mask_processing_time(normal.err) + write_error(EPIPE));
+}
+
+TEST(WriteErrors, ClosedStandardOutputEndsTheRun) {
+    // A shell starts the tool with standard output closed.
+    const ToolResult result =
+        run_tool("{}", {.args = {"-c", "exec \"$0\" >&-", ALIGNCLUSTER_BINARY}, .env = {}, .binary = "/bin/sh"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(mask_processing_time(result.err), no_cluster_log(-1, -1, 0) + write_error(EBADF));
 }
 
 // The reader's "null" lines fill the output buffer while the document is still being
@@ -56,7 +64,7 @@ TEST(WriteErrors, PipeWithoutReaderEndsTheRun) {
 TEST(WriteErrors, NullLinesThatCannotBeWrittenEndTheReading) {
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    const LimitedResult result = run_writing_to(full, StreamedInput{"{\"a\":[null", ",null", 400000, "]}"});
+    const ToolResult result = run_writing_to(full, StreamedInput{"{\"a\":[null", ",null", 400000, "]}"});
     close(full);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, write_error(ENOSPC));
@@ -65,9 +73,9 @@ TEST(WriteErrors, NullLinesThatCannotBeWrittenEndTheReading) {
 TEST(ReadErrors, DirectoryAsStandardInput) {
     const int directory = open("/", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(directory, 0);
-    LimitedOptions options;
+    ToolOptions options;
     options.stdin_fd = directory;
-    const LimitedResult result = run_limited(StreamedInput{}, options);
+    const ToolResult result = run_tool("", options);
     close(directory);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, std::string("Error reading standard input: ") + std::strerror(EISDIR) + "\n");
@@ -75,9 +83,9 @@ TEST(ReadErrors, DirectoryAsStandardInput) {
 }
 
 TEST(ReadErrors, ClosedStandardInput) {
-    LimitedOptions options;
+    ToolOptions options;
     options.stdin_closed = true;
-    const LimitedResult result = run_limited(StreamedInput{}, options);
+    const ToolResult result = run_tool("", options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, std::string("Error reading standard input: ") + std::strerror(EBADF) + "\n");
     EXPECT_EQ(result.out, "");

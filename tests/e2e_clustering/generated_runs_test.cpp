@@ -3,7 +3,7 @@
 // the reference tool.
 #include <gtest/gtest.h>
 
-#include "e2e_cluster/generated_documents.h"
+#include "e2e_clustering/generated_documents.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 
 #include "cluster/score_matrix.h"
 #include "core/records.h"
-#include "limits/limited_run.h"
+#include "support/end_to_end.h"
 
 namespace {
 
+constexpr rlim_t KIBIBYTE = rlim_t{1} << 10;
 constexpr rlim_t MEBIBYTE = rlim_t{1} << 20;
 
 // n sequences of `tracks` track objects each, every track empty.
@@ -26,8 +27,14 @@ std::string sequences_of_empty_tracks(int n, int tracks, const std::string& sett
     return document + "]}";
 }
 
-std::string allocation_message(uint64_t bytes, const char* what) {
-    return "Error allocating " + std::to_string(bytes) + " bytes for " + what + "!\n";
+// The largest document: 65535 sequences of one value each.
+std::string largest_document(const std::string& settings) {
+    std::string document = "{" + settings + "\"sequencecount\":65535,\"trackcount\":1,\"l\":[";
+    for (int s = 0; s < 65535; ++s) {
+        document += (s > 0 ? "," : "");
+        document += "{\"tracks\":[{\"trk\":[" + std::to_string(s % 10) + "],\"weight\":[1]}]}";
+    }
+    return document + "]}";
 }
 
 struct AllocationCase {
@@ -41,36 +48,39 @@ void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<AllocationCase> allocation_cases() {
     const int n_matrix = 20000;
-    const uint64_t matrix_bytes =
-        static_cast<uint64_t>(score_matrix_cells(n_matrix)) * SCORE_MATRIX_CELL_BYTES;
     return {
         // 24 MB of Sequences do not fit beside the program in 24 MiB.
         {"SequencePool", "{\"sequencecount\":65535}", 24 * MEBIBYTE,
-         allocation_message(2 * 65535 * sizeof(Sequence), "sequence memory")},
+         allocation_error(2 * 65535, sizeof(Sequence), "sequence memory")},
         {"TrackPool", "{\"sequencecount\":1000,\"trackcount\":100}", 1024 * MEBIBYTE,
-         allocation_message(2 * 1000 * 100 * sizeof(Track), "track memory")},
+         allocation_error(2 * 1000 * 100, sizeof(Track), "track memory")},
         // The Track pool (663 MB) fits, its mirror of the same size does not.
         {"MirrorPool", sequences_of_empty_tracks(1000, 40, ",\"usemirroring\":1"), 1024 * MEBIBYTE,
-         allocation_message(2 * 1000 * 40 * sizeof(Track), "mirrored track memory")},
+         allocation_error(2 * 1000 * 40, sizeof(Track), "mirrored track memory")},
+        // The largest document's mirror pool: 131070 Track records beside a Track pool of
+        // the same size.
+        {"MirrorPoolOfTheLargestDocument", largest_document("\"usemirroring\":1,"), 1800000 * KIBIBYTE,
+         allocation_error(2 * 65535, sizeof(Track), "mirrored track memory")},
         // Pools of 338 MB fit, the matrix of 1.4 GB does not.
         {"ScoreMatrix", sequences_of_empty_tracks(n_matrix, 1, ""), 1024 * MEBIBYTE,
          "Sequences: 20000\nTracks: 1\nLongest track length in input sequences: 0\n\n"
          "Calculating 200000000 scores...\n" +
-             allocation_message(matrix_bytes, "scores memory")},
+             allocation_error(score_matrix_cells(n_matrix), SCORE_MATRIX_CELL_BYTES, "scores memory")},
+        // The largest document's matrix: 32768 rows of 65535 cells; the pools (1.1 GB) fit
+        // within 4 GB.
+        {"ScoreMatrixOfTheLargestDocument", largest_document(""), 4000000 * KIBIBYTE,
+         "Sequences: 65535\nTracks: 1\nLongest track length in input sequences: 1\n\n"
+         "Calculating 2147385345 scores...\n"
+         "Error allocating 15032156160 bytes for scores memory!\n"},
     };
 }
 
 class AllocationFailure : public testing::TestWithParam<AllocationCase> {};
 
 TEST_P(AllocationFailure, NamesTheRequestWithItsByteCount) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-#endif
+    if (!ADDRESS_SPACE_LIMITS_WORK) GTEST_SKIP() << "no address-space limit under the sanitizer";
     const AllocationCase& c = GetParam();
-    LimitedOptions options;
-    options.address_space_bytes = c.address_space_bytes;
-    options.env = {{"OMP_NUM_THREADS", "2"}};
-    const LimitedResult result = run_limited(StreamedInput{c.document, "", 0, ""}, options);
+    const ToolResult result = run_tool(c.document, address_space_limit(c.address_space_bytes));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.expected_err);
     EXPECT_EQ(result.out, "");
@@ -85,14 +95,10 @@ INSTANTIATE_TEST_SUITE_P(Limits, AllocationFailure, testing::ValuesIn(allocation
 // number of a gigabyte under a limit of 512 MiB ends with the parser's own message, at
 // a request of hundreds of megabytes, not with a crash.
 TEST(NumberText, BeyondTheAddressSpaceLimitEndsWithTheParsersMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-#endif
-    LimitedOptions options;
-    options.address_space_bytes = 512 * MEBIBYTE;
-    options.env = {{"OMP_NUM_THREADS", "2"}};
-    const LimitedResult result =
-        run_limited(StreamedInput{"{\"cuts\":1", "0000000000000000", (uint64_t{1} << 30) / 16, "}"}, options);
+    if (!ADDRESS_SPACE_LIMITS_WORK) GTEST_SKIP() << "no address-space limit under the sanitizer";
+    const ToolResult result = run_tool_streamed(
+        StreamedInput{"{\"cuts\":1", "0000000000000000", (uint64_t{1} << 30) / 16, "}"},
+        address_space_limit(512 * MEBIBYTE));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     std::smatch bytes;

@@ -1,7 +1,7 @@
 // Counts, progress, "done" and the merging line of whole runs, for every thread count.
 #include <gtest/gtest.h>
 
-#include "e2e_cluster/cluster_run.h"
+#include "support/end_to_end.h"
 
 namespace {
 

@@ -1,17 +1,14 @@
 // Whole runs whose tree a reader can check by hand: the pair chosen, its shift and
-// mirrored flag, the cluster's fields, and the run's fatal errors.
+// mirrored flag, the cluster's fields. The runs that end in an error are the bad-input
+// suite's.
 #include <gtest/gtest.h>
 
-#include "e2e_cluster/cluster_run.h"
+#include "support/end_to_end.h"
 
 namespace {
 
-const char* SETTINGS_DEFAULT =
-    "{\"mergeStyle\":1,\"scoreStyle\":1,\"normalization\":3,\"weighting\":1,\"usemirroring\":0,"
-    "\"cuts\":0.066660,\"minCommon\":0.200000,\"sequencelist\":[";
-const char* SETTINGS_MIRRORING =
-    "{\"mergeStyle\":1,\"scoreStyle\":1,\"normalization\":3,\"weighting\":1,\"usemirroring\":1,"
-    "\"cuts\":0.066660,\"minCommon\":0.200000,\"sequencelist\":[";
+const std::string SETTINGS_DEFAULT = settings_json() + ",\"sequencelist\":[";
+const std::string SETTINGS_MIRRORING = settings_json("1", "1", "3", "1", "1") + ",\"sequencelist\":[";
 
 std::string leaf(const char* identifier, const char* values, int mirrored) {
     return std::string("{\"identifier\":\"") + identifier + "\",\"tracks\":[{\"name\":\"t0\",\"trk\":[" +
@@ -34,7 +31,7 @@ TEST(Tree, TwoSequencesMergeAtTheirBestShift) {
     for (int threads : thread_counts()) {
         const ToolResult result = run_cluster(input, threads);
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, std::string(SETTINGS_DEFAULT) + leaf("s0", "1.000000,2.000000,3.000000", 0) +
+        EXPECT_EQ(result.out, SETTINGS_DEFAULT + leaf("s0", "1.000000,2.000000,3.000000", 0) +
                                   "," + leaf("s1", "2.000000,3.000000,4.000000", 0) + "," +
                                   CLUSTER_OF_A_AND_B);
     }
@@ -45,7 +42,7 @@ TEST(Tree, MirroringFindsTheReversedSequenceAndFlagsIt) {
     const std::vector<SequenceSpec> sequences = one_track_sequences({{1, 2, 3}, {4, 3, 2}});
     const ToolResult on = run_cluster(make_document(sequences, "\"usemirroring\":1,"));
     EXPECT_EQ(on.status, 0);
-    EXPECT_EQ(on.out, std::string(SETTINGS_MIRRORING) + leaf("s0", "1.000000,2.000000,3.000000", 0) +
+    EXPECT_EQ(on.out, SETTINGS_MIRRORING + leaf("s0", "1.000000,2.000000,3.000000", 0) +
                           "," + leaf("s1", "4.000000,3.000000,2.000000", 1) + "," +
                           CLUSTER_OF_A_AND_B);
     // Without mirroring the same pair merges directly, at a lower score.
@@ -97,49 +94,6 @@ TEST(Tree, ChoosesTheHighestPairWithItsTieRules) {
                       c.merges);
         }
     }
-}
-
-TEST(Tree, NoScoreAboveTheSentinelEndsTheRun) {
-    struct ErrorCase {
-        const char* what;
-        std::vector<std::vector<double>> values;
-        std::string settings;
-        int longest;
-    };
-    const std::vector<ErrorCase> cases = {
-        {"score style outside 0 ... 3", {{1, 2, 3}, {2, 3, 4}}, "\"scoreStyle\":7,", 3},
-        {"style 3 with single values: no overlap of two", {{1}, {2}, {3}}, "\"scoreStyle\":3,", 1},
-        {"no admissible shift", {{1, 2}, {2, 3}}, "\"minCommon\":1.5,", 2},
-    };
-    for (const ErrorCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int n = static_cast<int>(c.values.size());
-        const ToolResult result = run_cluster(make_document(one_track_sequences(c.values), c.settings));
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
-        const SplitErr err = split_err(result.err);
-        EXPECT_EQ(err.after, "done\n\nMerging " + std::to_string(n) +
-                                 " sequences and calculating scores\nError: No more scores!\n");
-        EXPECT_EQ(err.before.substr(0, 12), "Sequences: " + std::to_string(n));
-    }
-}
-
-TEST(Tree, SequencesWithoutTracksAreRefused) {
-    const std::vector<std::string> inputs = {
-        "{\"sequencecount\":2,\"sequencelist\":[{\"identifier\":\"a\"},{\"identifier\":\"b\"}]}",
-        "{\"sequencecount\":2,\"trackcount\":0,\"sequencelist\":[{\"identifier\":\"a\"},"
-        "{\"identifier\":\"b\"}]}",
-    };
-    for (const std::string& input : inputs) {
-        const ToolResult result = run_cluster(input);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "Error: Need a trackcount of at least 1 to compare sequences!\n");
-    }
-    // One sequence needs no comparison.
-    const ToolResult single = run_cluster("{\"sequencecount\":1,\"sequencelist\":[{\"identifier\":\"a\"}]}");
-    EXPECT_EQ(single.status, 0);
-    EXPECT_TRUE(is_valid_json(single.out));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_cluster/cluster_run.h"
+#include "support/end_to_end.h"
 
 struct GeneratedKind {
     int n = 100;

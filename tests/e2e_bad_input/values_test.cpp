@@ -1,32 +1,27 @@
 // Hostile values and counts: numbers beyond single precision or 64 bits, signed zeros,
-// the wrap of 32-bit and 8-bit keys, counts huge, negative or wrapped, odd command-line
-// counts, and every document the reader refuses.
+// the wrap of 32-bit and 8-bit keys, counts huge, negative or wrapped, and every
+// document the reader refuses.
 #include <cstdint>
 
 #include "core/records.h"
-#include "e2e_badinput/badinput_support.h"
+#include "support/end_to_end.h"
 
 namespace {
 
-class Values : public testing::TestWithParam<BadInputCase> {};
-TEST_P(Values, ExactStreamsAndStatus) { expect_exact_run(GetParam()); }
+class Values : public testing::TestWithParam<RunCase> {};
+TEST_P(Values, ExactStreamsAndStatus) { expect_run(GetParam()); }
 
 // One sequence with one track: the run succeeds and shows what was stored.
-BadInputCase stored(const char* what, const std::string& top, const std::string& sequence,
+RunCase stored(const char* what, const std::string& top, const std::string& sequence,
                     const std::string& track, const std::string& settings, const std::string& track_out,
                     int longest, const std::string& mirrored = "0", const std::string& shift = "0") {
     return {what, one_track(top, sequence, track),
             one_sequence_result(settings, track_out, "", mirrored, shift), no_cluster_log(1, 1, longest), 0};
 }
 
-BadInputCase refused(const char* what, std::string input, std::string err,
+RunCase refused(const char* what, std::string input, std::string err,
                      std::vector<std::string> args = {}) {
     return {what, std::move(input), "", std::move(err), 1, std::move(args)};
-}
-
-std::string allocation_error(int64_t records, uint64_t record_size, const char* what) {
-    const uint64_t bytes = static_cast<uint64_t>(records) * record_size;
-    return "Error allocating " + std::to_string(bytes) + " bytes for " + what + "!\n";
 }
 
 // "0,0,...": `count` zeros for a value list.
@@ -107,21 +102,26 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Counts, Values,
     testing::Values(
-        BadInputCase{"sequencecount 2^32 + 1 counts one sequence",
+        RunCase{"sequencecount 2^32 + 1 counts one sequence",
                      "{\"sequencecount\":4294967297,\"trackcount\":4294967297,\"l\":[{\"t\":[{\"trk\":[1]}]}]}",
                      one_sequence_result(settings_json(), ONE_VALUE), no_cluster_log(1, 1, 1), 0},
-        BadInputCase{"sequencecount 2^32 counts none", "{\"sequencecount\":4294967296}", EMPTY_RESULT,
+        RunCase{"sequencecount 2^32 counts none", "{\"sequencecount\":4294967296}", EMPTY_RESULT,
                      no_cluster_log(0, -1, 0), 0},
-        BadInputCase{"sequencecount -2^63 keeps the low 32 bits: 0",
+        RunCase{"sequencecount -2^63 keeps the low 32 bits: 0",
                      "{\"sequencecount\":-9223372036854775808}", EMPTY_RESULT, no_cluster_log(0, -1, 0), 0},
-        BadInputCase{"sequencecount 1.0 is ignored", "{\"sequencecount\":1.0}", EMPTY_RESULT,
+        RunCase{"sequencecount 1.0 is ignored", "{\"sequencecount\":1.0}", EMPTY_RESULT,
                      no_cluster_log(-1, -1, 0), 0},
+        refused("sequencecount 65535 is accepted (the syntax error comes next)", "{\"sequencecount\":65535 x",
+                syntax_error_at(23)),
+        refused("sequencecount as a string allocates nothing", "{\"sequencecount\":\"10\",\"s\":[{}]}",
+                "Error: sequence object before \"sequencecount\"\n"),
         refused("sequencecount beyond 64 bits is ignored", "{\"sequencecount\":18446744073709551617,\"l\":[{}]}",
                 "Error: sequence object before \"sequencecount\"\n"),
         refused("sequencecount 2^31 - 1", "{\"sequencecount\":2147483647}",
                 "Error: sequencecount (2147483647) exceeds MAX_SEQUENCES (65535)\n"),
         refused("sequencecount 2^31 wraps negative", "{\"sequencecount\":2147483648}",
                 allocation_error(2 * int64_t{-2147483648LL}, sizeof(Sequence), "sequence memory")),
+        refused("sequencecount -1", "{\"sequencecount\":-1}", allocation_error(-2, sizeof(Sequence), "sequence memory")),
         refused("sequencecount -65535", "{\"sequencecount\":-65535}",
                 allocation_error(2 * int64_t{-65535}, sizeof(Sequence), "sequence memory")),
         refused("trackcount 2^31 wraps negative", "{\"sequencecount\":1,\"trackcount\":2147483648}",
@@ -133,25 +133,6 @@ INSTANTIATE_TEST_SUITE_P(
         refused("65535 sequences of 2^31 - 1 tracks", "{\"sequencecount\":65535,\"trackcount\":2147483647}",
                 allocation_error(int64_t{2} * 65535 * 2147483647, sizeof(Track), "track memory"))));
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, Values,
-    testing::Values(
-        BadInputCase{"a first argument -1 is the default", "{}", EMPTY_RESULT, no_cluster_log(-1, -1, 0), 0,
-                     {"-1"}},
-        BadInputCase{"an argument without digits is 0", "{}", EMPTY_RESULT, no_cluster_log(0, -1, 0), 0,
-                     {"x12"}},
-        BadInputCase{"hexadecimal is read up to the x", "{}", EMPTY_RESULT, no_cluster_log(0, -1, 0), 0,
-                     {"0x10"}},
-        refused("leading blanks, a sign and trailing text", "{}",
-                "Error: the document has fewer sequences (0) than sequencecount (7)\n", {"  +7abc"}),
-        refused("a count beyond 32 bits keeps the low 32 bits", "{}",
-                "Error: the document has fewer sequences (0) than sequencecount (1215752191)\n",
-                {"99999999999"}),
-        refused("with three arguments only the first is used", "{\"trackcount\":1}",
-                "Error: the document has fewer sequences (0) than sequencecount (3)\n", {"3", "1", "9"}),
-        refused("a negative command-line count sizes no Track pool", "{\"trackcount\":1}",
-                allocation_error(-10, sizeof(Track), "track memory"), {"-5"})));
-
 // The documents the reader refuses: each at the event that reveals it.
 INSTANTIATE_TEST_SUITE_P(
     ReaderErrors, Values,
@@ -162,44 +143,67 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error: sequencecount (65536) exceeds MAX_SEQUENCES (65535)\n"),
         refused("a sequence object before sequencecount", "{\"l\":[{}],\"sequencecount\":1}",
                 "Error: sequence object before \"sequencecount\"\n"),
+        refused("a sequence object relying on the command-line sequencecount", "{\"trackcount\":0,\"s\":[{}]}",
+                "Error: sequence object before \"sequencecount\"\n", {"1"}),
         refused("a track object before trackcount", "{\"sequencecount\":1,\"l\":[{\"t\":[{}]}]}",
                 "Error: track object before \"trackcount\"\n"),
+        refused("a track object relying on the command-line trackcount", "{\"sequencecount\":1,\"s\":[{\"t\":[{}]}]}",
+                "Error: track object before \"trackcount\"\n", {"1", "1"}),
         refused("a track object before any sequence", "{\"sequencecount\":1,\"trackcount\":1,\"l\":[[[{}]]]}",
                 "Error: track object before any sequence object\n"),
-        refused("a second sequencecount", "{\"sequencecount\":1,\"sequencecountX\":1}",
+        refused("a second sequencecount", "{\"sequencecount\":1,\"sequencecount\":1}",
+                "Error: \"sequencecount\" given twice\n"),
+        refused("a second sequencecount under a longer key", "{\"sequencecount\":1,\"sequencecountX\":1}",
                 "Error: \"sequencecount\" given twice\n"),
         refused("a second trackcount", "{\"sequencecount\":1,\"trackcount\":1,\"trackcount\":1}",
                 "Error: \"trackcount\" given twice\n"),
+        refused("a second trackcount under a longer key", "{\"sequencecount\":1,\"trackcount\":0,\"trackcountX\":0}",
+                "Error: \"trackcount\" given twice\n"),
         refused("more sequences than sequencecount", "{\"sequencecount\":1,\"trackcount\":0,\"l\":[{},{}]}",
                 "Error: more sequences than sequencecount (1)\n"),
+        refused("a sequence with sequencecount 0", "{\"sequencecount\":0,\"s\":[{}]}",
+                "Error: more sequences than sequencecount (0)\n"),
         refused("fewer sequences than sequencecount", "{\"sequencecount\":2,\"trackcount\":0,\"l\":[{}]}",
                 "Error: the document has fewer sequences (1) than sequencecount (2)\n"),
         refused("more tracks than trackcount", "{\"sequencecount\":1,\"trackcount\":1,\"l\":[{\"t\":[{},{}]}]}",
                 "Error: sequence 0 has more tracks than trackcount (1)\n"),
-        refused("fewer tracks than trackcount", "{\"sequencecount\":1,\"trackcount\":2,\"l\":[{\"t\":[{}]}]}",
-                "Error: sequence 0 has fewer tracks (1) than trackcount (2)\n"),
+        refused("a track reaching a closed sequence through nesting",
+                "{\"sequencecount\":1,\"trackcount\":1,\"s\":[{\"t\":[{}]},[[{}]]]}",
+                "Error: sequence 0 has more tracks than trackcount (1)\n"),
+        refused("fewer tracks than trackcount, seen when the sequence closes",
+                "{\"sequencecount\":2,\"trackcount\":2,\"s\":[{\"t\":[{},{}]},{\"t\":[{}],\"x\":1}]}",
+                "Error: sequence 1 has fewer tracks (1) than trackcount (2)\n"),
+        refused("trackcount after a sequence that could hold no tracks",
+                "{\"sequencecount\":1,\"s\":[{}],\"trackcount\":1}",
+                "Error: sequence 0 has fewer tracks (0) than trackcount (1)\n"),
         refused("a trk list of 1025 numbers", one_track("", "", "\"trk\":[" + zeros(1025) + "]"),
                 "Error: more than 1024 numbers in a \"trk\" list (track 0)\n"),
+        refused("weight lists of 1025 numbers together",
+                one_track("", "", "\"weight\":[" + zeros(1000) + "],\"weights\":[" + zeros(25) + "]"),
+                "Error: more than 1024 numbers in a \"weight\" list (track 0)\n"),
         refused("a value for a sequence before any sequence", "{\"maxY\":[[1.5]]}",
                 "Error: \"maxY\" value before any sequence object\n"),
+        refused("an identifier before any sequence", "{\"identifier\":[[\"x\"]]}",
+                "Error: \"identifier\" value before any sequence object\n"),
         refused("a value for a track before any track", "{\"sum\":[[[[1]]]]}",
                 "Error: \"sum\" value before any track object\n"),
+        refused("a list value before any track", "{\"trk\":[[[[[1]]]]]}",
+                "Error: \"trk\" value before any track object\n"),
         refused("sequencecount above the command-line count that sized the Track pool",
                 "{\"trackcount\":1,\"sequencecount\":3}",
                 "Error: sequencecount (3) exceeds the count (2) that sized the track memory\n", {"2"}),
         refused("a reader error comes before a later syntax error", "{\"sequencecount\":70000 x",
                 "Error: sequencecount (70000) exceeds MAX_SEQUENCES (65535)\n"),
+        refused("a reader error at a closing brace ends reading before a later syntax error",
+                "{\"sequencecount\":65536}}}", "Error: sequencecount (65536) exceeds MAX_SEQUENCES (65535)\n"),
         refused("two sequences of no tracks cannot be compared",
                 "{\"sequencecount\":2,\"trackcount\":0,\"l\":[{},{}]}",
                 "Error: Need a trackcount of at least 1 to compare sequences!\n"),
         refused("two sequences and no trackcount at all", "{\"sequencecount\":2,\"l\":[{},{}]}",
                 "Error: Need a trackcount of at least 1 to compare sequences!\n"),
-        BadInputCase{"one sequence of no tracks needs no comparison", "{\"sequencecount\":1,\"l\":[{}]}",
-                     settings_json() + ",\"sequencelist\":[{\"identifier\":\"\",\"tracks\":[],\"order\":-1,"
-                     "\"ss1\":-1,\"ss2\":-1,\"cutstart\":0,\"cutend\":0,\"treesize\":1,\"distance\":0.000000,"
-                     "\"mirrored\":0,\"shift\":0,\"alignmentshift\":0}]}",
-                     no_cluster_log(1, -1, 0), 0},
-        BadInputCase{"null lines written before a reader error stay", "{\"a\":null,\"l\":[{}]}", "null\n",
-                     "Error: sequence object before \"sequencecount\"\n", 1}));
+        RunCase{"one sequence of no tracks needs no comparison", "{\"sequencecount\":1,\"l\":[{}]}",
+                one_sequence_result(settings_json(), ""), no_cluster_log(1, -1, 0), 0},
+        RunCase{"null lines written before a reader error stay", "{\"a\":null,\"l\":[{}]}", "null\n",
+                "Error: sequence object before \"sequencecount\"\n", 1}));
 
 }  // namespace

@@ -5,7 +5,7 @@
 // and standard error were checked by hand once; the run must reproduce them exactly
 // under any team size, and every result document stays valid JSON (non-finite values
 // are written as null).
-#include "e2e_badinput/badinput_support.h"
+#include "support/end_to_end.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void PrintTo(const WholeRun& run, std::ostream* os) { *os << run.name; }
 class HostileRun : public testing::TestWithParam<WholeRun> {};
 
 TEST_P(HostileRun, SameStreamsUnderEveryTeamSize) {
-    const std::string base = std::string(PROJECT_ROOT) + "/tests/e2e_badinput/data/" + GetParam().name;
+    const std::string base = std::string(PROJECT_ROOT) + "/tests/e2e_bad_input/data/" + GetParam().name;
     const std::string input = read_file(base + ".json");
     const std::string out = read_file(base + ".out");
     const std::string err = read_file(base + ".err");

@@ -5,7 +5,7 @@
 // 64 MiB, and must end exactly as the same document with a short body.
 #include <gtest/gtest.h>
 
-#include "limits/limited_run.h"
+#include "support/end_to_end.h"
 
 namespace {
 
@@ -38,27 +38,17 @@ const BodyCase BODY_CASES[] = {
     {"IgnoredKey", "{\"", "k", "\":[1,[2.5,null]]}", QUARTER_GIGABYTE},
 };
 
-LimitedOptions limited() {
-    LimitedOptions options;
-    options.address_space_bytes = ADDRESS_SPACE_LIMIT;
-    // Thread stacks count against the limit; a fixed team keeps it machine-independent.
-    options.env = {{"OMP_NUM_THREADS", "2"}};
-    return options;
-}
-
 class GigabyteBody : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(GigabyteBody, IsReadInTheMemoryOfAShortOne) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-#endif
+    if (!ADDRESS_SPACE_LIMITS_WORK) GTEST_SKIP() << "no address-space limit under the sanitizer";
     const BodyCase& c = GetParam();
     const StreamedInput small{c.head, c.unit, 100, c.tail};
     const StreamedInput large{c.head, c.unit, c.body_bytes / c.unit.size(), c.tail};
 
-    const LimitedResult expected = run_limited(small, limited());
+    const ToolResult expected = run_tool_streamed(small, address_space_limit(ADDRESS_SPACE_LIMIT));
     ASSERT_EQ(expected.status, 0) << expected.err;
-    const LimitedResult result = run_limited(large, limited());
+    const ToolResult result = run_tool_streamed(large, address_space_limit(ADDRESS_SPACE_LIMIT));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(mask_processing_time(result.err), mask_processing_time(expected.err));
