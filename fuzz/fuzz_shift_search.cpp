@@ -2,7 +2,8 @@
 // tracks built from arbitrary bytes: any float bit pattern (NaN, infinities,
 // subnormals), lengths up to 1024, inactive tracks, every style, normalisation and
 // least overlap. Every target this processor runs must give the plain search's score
-// bits (any NaN counts as the same), shift and mirrored flag.
+// bits (any NaN counts as the same), shift and mirrored flag, from the records and from
+// the dense views the run searches.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -97,6 +98,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
+    // The search data as the run keeps them: views whose values are copies.
+    std::vector<int32_t> ntracks(SEQUENCES, tracks_per_sequence);
+    std::vector<std::vector<float>> copies;
+    std::vector<SearchTrack> direct, mirrored;
+    for (size_t p = 0; p < tracks.size(); ++p) copies.emplace_back(tracks[p].trk, tracks[p].trk + tracks[p].trk_len);
+    for (size_t p = 0; p < mirror.size(); ++p) copies.emplace_back(mirror[p].trk, mirror[p].trk + mirror[p].trk_len);
+    for (size_t p = 0; p < tracks.size(); ++p) {
+        direct.push_back(search_track_of(tracks[p]));
+        direct.back().values = copies[p].data();
+        mirrored.push_back(search_track_of(mirror[p]));
+        mirrored.back().values = copies[tracks.size() + p].data();
+    }
+    const SearchTracks views{sequences.data(), tracks.data(), mirror.data(), ntracks.data(), direct.data(),
+                             mirrored.data()};
+
     const ShiftSearchTarget saved = shift_search_target();
     for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}}) {
         ScoreEntry expected{};
@@ -108,9 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ScoreEntry got{1.0f, 99, 7};
             bestScore(sequences.data(), tracks.data(), mirror.data(), &got, a, b, minCommon, usemirroring,
                       normType, scoreType);
-            if (!same_bits(got.score, expected.score) || got.shift != expected.shift ||
-                got.mirrored != expected.mirrored) {
-                __builtin_trap();
+            ScoreEntry from_views{1.0f, 99, 7};
+            bestScore_over(views, &from_views, a, b, minCommon, usemirroring, normType, scoreType);
+            for (const ScoreEntry& e : {got, from_views}) {
+                if (!same_bits(e.score, expected.score) || e.shift != expected.shift ||
+                    e.mirrored != expected.mirrored) {
+                    __builtin_trap();
+                }
             }
         }
     }

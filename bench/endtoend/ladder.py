@@ -4,14 +4,22 @@ prints wall time, the time of the all-pairs fill and of the merges, peak memory,
 ratio of the two binaries, and whether their standard output is the same.
 
   bench/endtoend/ladder.py [--build DIR] [--rung N:MIN-MAX:TRACKS[:m]]... [--reference-limit N]
-                           [--fill-scaling N:LEN] [--keep DIR]
+                           [--threads N] [--policies] [--fill-scaling N:LEN] [--keep DIR]
 
 A rung gives the number of sequences, the range of track lengths, the number of tracks
 and, with ":m", mirroring. Documents come from make_document.py (deterministic). The
 reference runs only up to --reference-limit sequences; it cannot finish the largest
-rungs in hours. --fill-scaling times the all-pairs fill alone on one thread and on the
-runtime's default team (the run is stopped once the fill is done).
-Both binaries run with the caller's environment (OMP_NUM_THREADS and the like).
+rungs in hours.
+
+The fast tool runs as aligncluster_phases (the tool, with one more line on standard
+error giving the wall-clock and processor seconds of its fill and merge phases); the
+reference's phases are timed from its standard error lines. --threads N runs the fast
+tool on one thread and on N and prints each phase's speed-up and thread efficiency
+(speed-up / N). --policies runs every rung under the runtime's default waiting and
+under OMP_WAIT_POLICY=passive. --fill-scaling times the all-pairs fill alone on one
+thread and on the runtime's default team (the run is stopped once the fill is done).
+Both binaries run with the caller's environment (OMP_NUM_THREADS and the like) apart
+from what these options set.
 """
 import argparse
 import hashlib
@@ -32,6 +40,7 @@ DEFAULT_RUNGS = ["100:200-200:1", "1000:200-200:1", "4000:200-200:1", "1000:16-1
 class Run:
     def __init__(self):
         self.wall = self.fill = self.merges = None
+        self.fill_cpu = self.merges_cpu = None
         self.peak_mb = None
         self.status = None
         self.digest = None
@@ -62,6 +71,9 @@ def run_binary(binary, document, env, stop_after_fill=False):
                     child.send_signal(signal.SIGTERM)
             elif line.startswith(b"Processing time"):
                 marks["end"] = now
+            elif line.startswith(b"Phases: "):
+                words = line.split()
+                marks["phases"] = [float(words[i]) for i in (2, 5, 9, 12)]
 
     readers = [threading.Thread(target=read_out), threading.Thread(target=read_err)]
     for r in readers:
@@ -78,6 +90,8 @@ def run_binary(binary, document, env, stop_after_fill=False):
         run.fill = marks["done"] - marks["fill"]
     if "done" in marks and "end" in marks:
         run.merges = marks["end"] - marks["done"]
+    if "phases" in marks:
+        run.fill, run.fill_cpu, run.merges, run.merges_cpu = marks["phases"]
     return run
 
 
@@ -117,20 +131,55 @@ def machine_line():
         os.cpu_count(), flags or "baseline", os.environ.get("OMP_NUM_THREADS", "(default)"))
 
 
+def load_line():
+    try:
+        with open("/proc/loadavg") as f:
+            return "load average " + " ".join(f.read().split()[:3])
+    except OSError:
+        return "load average unknown"
+
+
+def policy_environments(env, both):
+    if not both:
+        return [("", env)]
+    default = {k: v for k, v in env.items() if k != "OMP_WAIT_POLICY"}
+    return [("default", default), ("passive", dict(default, OMP_WAIT_POLICY="passive"))]
+
+
+def phase_line(label, run):
+    return "%-18s %-12s %9s %9s %9s %9s %9s %10.0f" % (
+        "", label, seconds(run.wall), seconds(run.fill), seconds(run.fill_cpu),
+        seconds(run.merges), seconds(run.merges_cpu), run.peak_mb)
+
+
+def efficiency_line(one, team, threads):
+    def phase(a, b):
+        if a is None or b is None or b <= 0:
+            return "-"
+        return "%.2fx (%.0f%%)" % (a / b, 100.0 * a / b / threads)
+    return "%-18s %-12s fill %s, merges %s, merges/fill %.2f" % (
+        "", "%d thr eff" % threads, phase(one.fill, team.fill), phase(one.merges, team.merges),
+        team.merges / team.fill if team.fill else float("nan"))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--rung", action="append")
     parser.add_argument("--reference-limit", type=int, default=4000)
+    parser.add_argument("--threads", type=int, help="also run on 1 thread and on this many")
+    parser.add_argument("--policies", action="store_true",
+                        help="every rung under the default waiting and under passive waiting")
     parser.add_argument("--fill-scaling", metavar="N:LEN")
     parser.add_argument("--keep", help="folder for the generated documents (kept)")
     args = parser.parse_args()
-    fast = os.path.join(args.build, "aligncluster")
+    fast = os.path.join(args.build, "aligncluster_phases")
     reference = os.path.join(args.build, "aligncluster-reference")
     env = dict(os.environ)
     directory = args.keep or tempfile.mkdtemp(prefix="aligncluster-ladder-")
     os.makedirs(directory, exist_ok=True)
     print(machine_line())
+    print("at start: " + load_line())
 
     if args.fill_scaling:
         n, length = args.fill_scaling.split(":")
@@ -140,21 +189,29 @@ def main():
         print("all-pairs fill, n %s, length %s: 1 thread %s s, default team %s s, speed-up %.1fx"
               % (n, length, seconds(one.fill), seconds(team.fill), one.fill / team.fill))
 
-    header = "%-18s %-10s %9s %9s %9s %10s %8s %s" % (
-        "rung", "binary", "wall s", "fill s", "merges s", "peak MB", "ratio", "stdout")
+    header = "%-18s %-12s %9s %9s %9s %9s %9s %10s %8s %s" % (
+        "rung", "binary", "wall s", "fill s", "fill cpu", "merges s", "merge cpu", "peak MB",
+        "ratio", "stdout")
     print(header)
     for rung in args.rung or DEFAULT_RUNGS:
         n, path = make_document(rung, directory)
-        mine = run_binary(fast, path, env)
-        line = "%-18s %-10s %9s %9s %9s %10.0f" % (rung, "fast", seconds(mine.wall), seconds(mine.fill),
-                                                  seconds(mine.merges), mine.peak_mb)
-        print(line + ("" if mine.status == 0 else "   exit %d" % mine.status), flush=True)
-        if n <= args.reference_limit:
-            ref = run_binary(reference, path, env)
-            same = "same" if ref.digest == mine.digest and ref.status == mine.status else "DIFFERENT"
-            print("%-18s %-10s %9s %9s %9s %10.0f %7.1fx %s" % (
-                "", "reference", seconds(ref.wall), seconds(ref.fill), seconds(ref.merges),
-                ref.peak_mb, ref.wall / mine.wall, same), flush=True)
+        print(rung, flush=True)
+        for policy, policy_env in policy_environments(env, args.policies):
+            run_env = dict(policy_env, OMP_NUM_THREADS=str(args.threads)) if args.threads else policy_env
+            mine = run_binary(fast, path, run_env)
+            label = ("fast " + policy).strip()
+            print(phase_line(label, mine) + ("" if mine.status == 0 else "   exit %d" % mine.status),
+                  flush=True)
+            if args.threads:
+                one = run_binary(fast, path, dict(policy_env, OMP_NUM_THREADS="1"))
+                print(phase_line("1 thread", one), flush=True)
+                print(efficiency_line(one, mine, args.threads), flush=True)
+            if n <= args.reference_limit:
+                ref = run_binary(reference, path, run_env)
+                same = "same" if ref.digest == mine.digest and ref.status == mine.status else "DIFFERENT"
+                print(phase_line("reference", ref) + " %7.1fx %s" % (ref.wall / mine.wall, same),
+                      flush=True)
+        print("  " + load_line(), flush=True)
     if not args.keep:
         for name in os.listdir(directory):
             os.remove(os.path.join(directory, name))

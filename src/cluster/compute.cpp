@@ -1,10 +1,17 @@
 #include "cluster/compute.h"
 
+#include <omp.h>
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdlib>
 
+#include "cluster/merge_steps.h"
 #include "cluster/pair_choice.h"
 #include "cluster/run_steps.h"
 #include "cluster/score_matrix.h"
+#include "cluster/search_track_store.h"
+#include "cluster/work_team.h"
 #include "core/fatal.h"
 #include "core/notes.h"
 #include "core/state.h"
@@ -12,6 +19,22 @@
 namespace {
 
 RowBestMode chosen_row_best_mode = RowBestMode::refresh;
+UpdateSharing chosen_update_sharing = UpdateSharing::by_cost;
+ComputePhases phases_of_last_run;
+
+// A point in time for the phase times: wall clock and the process's processor time.
+struct PhaseMark {
+    double wall;
+    double cpu;
+};
+
+PhaseMark phase_mark() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return {std::chrono::duration<double>(now).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
 
 void release_run_memory(ScoreMatrix& matrix, RowBest* rowBest) {
     std::free(rowBest);
@@ -26,8 +49,8 @@ void wipe_matrix(int32_t n, ScoreMatrix& matrix) {
     }
 }
 
-void score_all_pairs(int32_t n, int32_t progress_step, ScoreMatrix& matrix) {
-    const SearchPools pools = current_pools();
+void score_all_pairs(int32_t n, int32_t progress_step, const SearchPools& pools,
+                     ScoreMatrix& matrix) {
     const SearchSettings settings = current_settings();
 #pragma omp parallel for schedule(static, 1)
     for (int32_t i = 0; i < n; ++i) {
@@ -36,13 +59,83 @@ void score_all_pairs(int32_t n, int32_t progress_step, ScoreMatrix& matrix) {
     }
 }
 
-void rescore_against_cluster(int32_t n, int32_t C, int32_t E, ScoreMatrix& matrix) {
-    const SearchPools pools = current_pools();
+void rescore_against_cluster(int32_t n, int32_t C, int32_t E, const SearchPools& pools,
+                             ScoreMatrix& matrix) {
     const SearchSettings settings = current_settings();
 #pragma omp parallel for schedule(dynamic, 4)
     for (int32_t a = 0; a < n; ++a) {
         bestscore_line_kernel(a, n, C, E, slt, pools, matrix, settings);
     }
+}
+
+const RowBest& best_entry_or_die(const RowBest* rowBest, int32_t chosen) {
+    if (chosen < 0) fatal("Error: No more scores!\n");
+    return rowBest[chosen];
+}
+
+// The plain loop: after every merge the line update over every slot, then the full
+// row-best pass over every row, each a parallel loop of its own.
+Sequence* merge_with_full_passes(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
+                                 SearchTrackStore& store) {
+    Sequence* cluster = nullptr;
+    for (int32_t k = 1; k <= n - 1; ++k) {
+        if (k > 1) select_all_rows(n, matrix, rowBest);
+        const RowBest best = best_entry_or_die(rowBest, choose_row(rowBest, score_matrix_rows(n)));
+        int32_t C = -1, E = -1;
+        cluster = merge_chosen_pair(k, n, best, C, E);
+        store.record_sequence(cluster->index);
+        rescore_against_cluster(n, C, E, store.search_tracks(), matrix);
+    }
+    return cluster;
+}
+
+// Below this estimated work a merge's update runs on the calling thread alone: waking
+// the team would cost more than it saves.
+constexpr double SHARED_UPDATE_NANOSECONDS = 40000.0;
+
+// A rough cost of the update after a merge: one search per occupied slot, each a fixed
+// cost plus terms over the cluster's shifts and overlaps.
+double update_cost_estimate(int32_t occupied_slots, int32_t cluster_length) {
+    const double per_track = 60.0 + 0.25 * cluster_length * cluster_length;
+    return occupied_slots * per_track * trackcount * (usemirroring != 0 ? 2 : 1);
+}
+
+struct SharedUpdate {
+    const MergeUpdate* update;
+    const int32_t* rows;
+};
+
+void update_row_items(void* context, int32_t begin, int32_t end) {
+    const SharedUpdate* shared = static_cast<const SharedUpdate*>(context);
+    update_rows(*shared->update, shared->rows, begin, end);
+}
+
+// The merges on one team: the choice, the merge and the bookkeeping on the calling
+// thread, the update of the live rows shared with the helpers between short waits.
+Sequence* merge_on_one_team(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
+                            SearchTrackStore& store) {
+    WorkTeam team(omp_get_max_threads());
+    LiveRows live = all_live_rows(n);
+    Sequence* cluster = nullptr;
+    for (int32_t k = 1; k <= n - 1; ++k) {
+        const RowBest best = best_entry_or_die(rowBest, choose_live_row(rowBest, live));
+        int32_t C = -1, E = -1;
+        cluster = merge_chosen_pair(k, n, best, C, E);
+        store.record_sequence(cluster->index);
+        const MergeUpdate update{n, C, E, &matrix, rowBest, store.search_tracks(), current_settings()};
+        const int32_t count = static_cast<int32_t>(live.rows.size());
+        const int32_t cluster_length = track_mem[int64_t{slt[C]} * trackcount].trk_len;
+        const bool worth_sharing = chosen_update_sharing == UpdateSharing::always ||
+                                   update_cost_estimate(n - k, cluster_length) > SHARED_UPDATE_NANOSECONDS;
+        if (team.threads() > 1 && worth_sharing) {
+            SharedUpdate shared{&update, live.rows.data()};
+            team.run_step(update_row_items, &shared, count, 1 + count / (team.threads() * 16));
+        } else {
+            update_rows(update, live.rows.data(), 0, count);
+        }
+        finish_update(update, live);
+    }
+    return cluster;
 }
 
 }  // namespace
@@ -51,14 +144,26 @@ RowBestMode row_best_mode() { return chosen_row_best_mode; }
 
 void set_row_best_mode(RowBestMode mode) { chosen_row_best_mode = mode; }
 
+void set_update_sharing(UpdateSharing sharing) { chosen_update_sharing = sharing; }
+
+ComputePhases last_compute_phases() { return phases_of_last_run; }
+
 Sequence* compute() {
     const int32_t n = sequencecount;
     prepare_run(n);
 
     ScoreMatrix matrix = allocate_score_matrix(n);
     const int32_t progress_step = progress_step_of(n);
+    // After the matrix, so that the search data never decide which allocation fails.
+    SearchTrackStore store;
+    if (store.reserve(2 * int64_t{n}, trackcount, usemirroring != 0)) {
+        for (int32_t x = 0; x < n; ++x) store.record_sequence(x);
+    }
+    const PhaseMark fill_start = phase_mark();
     wipe_matrix(n, matrix);
-    score_all_pairs(n, progress_step, matrix);
+    score_all_pairs(n, progress_step, store.search_tracks(), matrix);
+    const PhaseMark fill_end = phase_mark();
+    phases_of_last_run = {fill_end.wall - fill_start.wall, fill_end.cpu - fill_start.cpu, 0.0, 0.0};
 
     note("done\n\n");
     note("Merging %d sequences and calculating scores\n", n);
@@ -71,20 +176,13 @@ Sequence* compute() {
         return nullptr;
     }
 
-    Sequence* cluster = nullptr;
-    int32_t C = -1, E = -1;  // the slots of the previous merge
-    const bool full_pass = chosen_row_best_mode == RowBestMode::full_pass;
-    for (int32_t k = 1; k <= n - 1; ++k) {
-        if (full_pass || k == 1) {
-            select_all_rows(n, matrix, rowBest);
-        } else {
-            refresh_row_bests(n, C, E, matrix, rowBest);
-        }
-        const int32_t chosen = choose_row(rowBest, rows);
-        if (chosen < 0) fatal("Error: No more scores!\n");
-        cluster = merge_chosen_pair(k, n, rowBest[chosen], C, E);
-        rescore_against_cluster(n, C, E, matrix);
-    }
+    select_all_rows(n, matrix, rowBest);
+    Sequence* cluster = chosen_row_best_mode == RowBestMode::full_pass
+                            ? merge_with_full_passes(n, matrix, rowBest, store)
+                            : merge_on_one_team(n, matrix, rowBest, store);
+    const PhaseMark merge_end = phase_mark();
+    phases_of_last_run.merge_wall = merge_end.wall - fill_end.wall;
+    phases_of_last_run.merge_cpu = merge_end.cpu - fill_end.cpu;
     release_run_memory(matrix, rowBest);
     return cluster;
 }

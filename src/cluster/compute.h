@@ -14,3 +14,20 @@ Sequence* compute();
 enum class RowBestMode { refresh, full_pass };
 RowBestMode row_best_mode();
 void set_row_best_mode(RowBestMode mode);
+
+// When the merge loop shares a merge's update with the thread team: when the update's
+// estimated work is worth waking the team (the default), or after every merge, so that
+// tests run the shared path on small documents. The result is the same either way.
+enum class UpdateSharing { by_cost, always };
+void set_update_sharing(UpdateSharing sharing);
+
+// The times of the last compute(): the all-pairs fill (wipe included) and the merge
+// loop, each as wall-clock seconds and as the process's processor seconds (every
+// thread's, user and system). For the benchmarks; the run prints none of them.
+struct ComputePhases {
+    double fill_wall = 0.0;
+    double fill_cpu = 0.0;
+    double merge_wall = 0.0;
+    double merge_cpu = 0.0;
+};
+ComputePhases last_compute_phases();

@@ -61,19 +61,19 @@ bool absorb_cell(RowState& state, int32_t col, float v) {
     return true;
 }
 
-// The slots whose pairs (x, j > x) row r holds: x = r right of the diagonal, and
-// x = n-1-r left of it; -1 where there is none.
+}  // namespace
+
 void slots_of_row(int32_t r, int32_t n, int32_t& right, int32_t& left) {
     right = r < n / 2 ? r : -1;
     left = (n - 1 - r >= n / 2 && n - 1 - r != right) ? n - 1 - r : -1;
 }
 
-void refresh_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                 RowBest* rowBest) {
-    if (r == row_of_slot_pairs(C, n) || r == row_of_slot_pairs(E, n)) {
-        bestscore_select_kernel(r, n, matrix, rowBest);
-        return;
-    }
+bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E) {
+    return r == row_of_slot_pairs(C, n) || r == row_of_slot_pairs(E, n);
+}
+
+void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                          RowBest* rowBest) {
     RowState state = state_of_entry(rowBest[r]);
     const int32_t entry_col = rowBest[r].col;
     bool entry_cell_written = false;
@@ -95,6 +95,17 @@ void refresh_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& 
     // contents: reading it again would only cost a cache miss per array.
     if (entry_cell_written || state.col != entry_col) {
         rowBest[r] = row_best_of_cell(matrix, r, state.col);
+    }
+}
+
+namespace {
+
+void refresh_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                 RowBest* rowBest) {
+    if (row_holds_merged_slot(r, n, C, E)) {
+        bestscore_select_kernel(r, n, matrix, rowBest);
+    } else {
+        absorb_changed_cells(r, n, C, E, matrix, rowBest);
     }
 }
 

@@ -23,6 +23,20 @@ void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatri
 void refresh_row_bests(int32_t n, int32_t first_row, int32_t end_row, int32_t C, int32_t E,
                        const ScoreMatrix& matrix, RowBest* rowBest);
 
+// The slots whose pairs (x, j > x) row r holds: x = r right of the diagonal, and
+// x = n-1-r left of it; -1 where there is none.
+void slots_of_row(int32_t r, int32_t n, int32_t& right, int32_t& left);
+
+// Whether row r holds the pairs (x, j > x) of slot C or of slot E: the rows that a merge
+// of C and E changes throughout, which the refresh scans again.
+bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E);
+
+// The refresh of one row that does not hold the merged slots' pairs: brings entry r up
+// to date from the (at most four) cells of the row the line update changed. Reads row r
+// alone, so it may run while other rows are being updated.
+void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                          RowBest* rowBest);
+
 // The row whose entry scores highest, strictly above the sentinel, ties to the lower row;
 // -1 when no entry does.
 int32_t choose_row(const RowBest* rowBest, int32_t rows);

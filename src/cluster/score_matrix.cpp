@@ -56,8 +56,8 @@ namespace {
 void search_into_cell(const SearchPools& pools, ScoreMatrix& matrix, int64_t index,
                       int32_t first, int32_t second, const SearchSettings& settings) {
     ScoreEntry result{};
-    bestScore(pools.sequences, pools.tracks, pools.mirrorTracks, &result, first, second,
-              settings.minCommon, settings.usemirroring, settings.normType, settings.scoreType);
+    bestScore_over(pools, &result, first, second, settings.minCommon, settings.usemirroring,
+                   settings.normType, settings.scoreType);
     write_cell(matrix, index, result);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "compare/search_track.h"
 #include "core/records.h"
 
 struct ScoreMatrix {
@@ -84,12 +85,9 @@ struct SearchSettings {
     int32_t scoreType;
 };
 
-// The pools a best shift search reads.
-struct SearchPools {
-    const Sequence* sequences;
-    const Track* tracks;
-    const Track* mirrorTracks;
-};
+// The pools a best shift search reads, and the dense views of their tracks when the
+// run keeps them (without, the searches read the records).
+using SearchPools = SearchTracks;
 
 // Sets the score of cell (i, j) to the sentinel; nothing unless i <= n/2 and j < n.
 void bestscore_wipe_kernel(int32_t i, int32_t j, int32_t n, ScoreMatrix& matrix);

@@ -3,18 +3,19 @@
 // for its target.
 #pragma once
 
-#include "core/records.h"
+#include "compare/search_track.h"
 
-// out[k] = calcTrkScore(A, B, first + k, normType, scoreType), bit for bit, for
-// k = 0 ... count - 1, for the score styles 0 ... 3 and shifts within +-1025. out
-// has room for count + TRACK_SCORES_SLACK values; the kernel may write past count.
-using TrackScoresKernel = void (*)(const Track& A, const Track& B, int first, int count,
-                                   int normType, int scoreType, float* out);
+// out[k] = calcTrkScore(A, B, first + k, normType, scoreType) of the tracks the views
+// stand for, bit for bit, for k = 0 ... count - 1, for the score styles 0 ... 3 and
+// shifts within +-1025. out has room for count + TRACK_SCORES_SLACK values; the kernel
+// may write past count.
+using TrackScoresKernel = void (*)(const SearchTrack& A, const SearchTrack& B, int first,
+                                   int count, int normType, int scoreType, float* out);
 constexpr int TRACK_SCORES_SLACK = 256;
 
-void track_scores_portable(const Track& A, const Track& B, int first, int count, int normType,
-                           int scoreType, float* out);
-void track_scores_avx2(const Track& A, const Track& B, int first, int count, int normType,
-                       int scoreType, float* out);
-void track_scores_avx512(const Track& A, const Track& B, int first, int count, int normType,
-                         int scoreType, float* out);
+void track_scores_portable(const SearchTrack& A, const SearchTrack& B, int first, int count,
+                           int normType, int scoreType, float* out);
+void track_scores_avx2(const SearchTrack& A, const SearchTrack& B, int first, int count,
+                       int normType, int scoreType, float* out);
+void track_scores_avx512(const SearchTrack& A, const SearchTrack& B, int first, int count,
+                         int normType, int scoreType, float* out);

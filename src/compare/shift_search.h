@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "compare/search_track.h"
 #include "compare/shift_kernel.h"
 #include "core/records.h"
 
@@ -17,6 +18,12 @@
 void bestScore(const Sequence* sequences, const Track* tracks, const Track* mirrorTracks,
                ScoreEntry* out, int a, int b, float minCommon, int usemirroring, int normType,
                int scoreType);
+
+// bestScore of the sequences the search data stand for, from the views; from the
+// records when the data hold no views or the plain search is chosen. The same result
+// bit for bit.
+void bestScore_over(const SearchTracks& data, ScoreEntry* out, int a, int b, float minCommon,
+                    int usemirroring, int normType, int scoreType);
 
 // The kernels bestScore can run: the plain search, and the vectorised search built for
 // the baseline instruction set, for AVX2 and for AVX-512. All give the same bits.

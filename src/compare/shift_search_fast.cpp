@@ -18,17 +18,21 @@ struct SearchScratch {
 };
 thread_local SearchScratch search_scratch;
 
-}  // namespace
+struct TrackPair {
+    SearchTrack A;
+    SearchTrack B;
+};
 
-void sequence_scores(TrackScoresKernel kernel, const Sequence* sequences, const Track* poolA,
-                     const Track* poolB, int a, int b, int first, int count, int normType,
-                     int scoreType, float* sums) {
+// The sequence score at every shift of the range: the track scores of the N track pairs
+// pair_of(t) added in track order to a sum that starts from +0, as calcSeqScore adds
+// them shift by shift.
+template <typename PairOf>
+void sequence_scores(TrackScoresKernel kernel, ptrdiff_t N, PairOf pair_of, int first, int count,
+                     int normType, int scoreType, float* sums) {
     for (int k = 0; k < count; ++k) sums[k] = 0.0f;
-    const ptrdiff_t N = sequences[a].ntracks;
     float* track = search_scratch.track;
     for (ptrdiff_t t = 0; t < N; ++t) {
-        const Track& A = poolA[a * N + t];
-        const Track& B = poolB[b * N + t];
+        const auto [A, B] = pair_of(t);
         if (!A.active || !B.active) continue;
         if (scoreType < 0 || scoreType > 3) {
             for (int k = 0; k < count; ++k) sums[k] += SENTINEL_SCORE;
@@ -39,23 +43,20 @@ void sequence_scores(TrackScoresKernel kernel, const Sequence* sequences, const 
     }
 }
 
-void bestScore_with_kernel(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
-                           const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
-                           int usemirroring, int normType, int scoreType) {
-    const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
+// The search over the range of the first tracks' lengths; direct_pair(t) and
+// mirrored_pair(t) give the views of track pair t.
+template <typename DirectPair, typename MirroredPair>
+ScoreEntry search(TrackScoresKernel kernel, ptrdiff_t N, FirstTrackLengths lengths,
+                  DirectPair direct_pair, MirroredPair mirrored_pair, float minCommon,
+                  int usemirroring, int normType, int scoreType) {
     const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
-    if (range.first > range.last) {
-        *out = {SENTINEL_SCORE, 0, 0};
-        return;
-    }
+    if (range.first > range.last) return {SENTINEL_SCORE, 0, 0};
     const int count = range.last - range.first + 1;
     float* direct = search_scratch.direct;
     float* mirrored = search_scratch.mirrored;
-    sequence_scores(kernel, sequences, tracks, tracks, a, b, range.first, count, normType, scoreType,
-                    direct);
+    sequence_scores(kernel, N, direct_pair, range.first, count, normType, scoreType, direct);
     if (usemirroring) {
-        sequence_scores(kernel, sequences, tracks, mirrorTracks, a, b, range.first, count, normType,
-                        scoreType, mirrored);
+        sequence_scores(kernel, N, mirrored_pair, range.first, count, normType, scoreType, mirrored);
     }
     // The scan of the plain search, in the same order: increasing shift, direct first.
     RunningBest best;
@@ -63,5 +64,44 @@ void bestScore_with_kernel(TrackScoresKernel kernel, const Sequence* sequences, 
         best.offer(direct[k], range.first + k, 0);
         if (usemirroring) best.offer(mirrored[k], range.first + k, 1);
     }
-    *out = {best.score, static_cast<int16_t>(best.shift), best.mirrored};
+    return {best.score, static_cast<int16_t>(best.shift), best.mirrored};
+}
+
+}  // namespace
+
+void sequence_scores(TrackScoresKernel kernel, const Sequence* sequences, const Track* poolA,
+                     const Track* poolB, int a, int b, int first, int count, int normType,
+                     int scoreType, float* sums) {
+    const ptrdiff_t N = sequences[a].ntracks;
+    const auto pair_of = [=](ptrdiff_t t) {
+        return TrackPair{search_track_of(poolA[a * N + t]), search_track_of(poolB[b * N + t])};
+    };
+    sequence_scores(kernel, N, pair_of, first, count, normType, scoreType, sums);
+}
+
+void bestScore_with_kernel(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
+                           const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
+                           int usemirroring, int normType, int scoreType) {
+    const ptrdiff_t N = sequences[a].ntracks;
+    const auto pair_in = [&](const Track* poolB) {
+        return [=](ptrdiff_t t) {
+            return TrackPair{search_track_of(tracks[a * N + t]), search_track_of(poolB[b * N + t])};
+        };
+    };
+    *out = search(kernel, N, first_track_lengths(sequences, tracks, a, b), pair_in(tracks),
+                  pair_in(mirrorTracks), minCommon, usemirroring, normType, scoreType);
+}
+
+void bestScore_with_kernel_over(TrackScoresKernel kernel, const SearchTracks& data, ScoreEntry* out,
+                                int a, int b, float minCommon, int usemirroring, int normType,
+                                int scoreType) {
+    const ptrdiff_t N = data.ntracks[a];
+    const FirstTrackLengths lengths =
+        N > 0 ? FirstTrackLengths{data.direct[a * N].length, data.direct[b * N].length}
+              : FirstTrackLengths{0, 0};
+    const auto pair_in = [&](const SearchTrack* poolB) {
+        return [=](ptrdiff_t t) { return TrackPair{data.direct[a * N + t], poolB[b * N + t]}; };
+    };
+    *out = search(kernel, N, lengths, pair_in(data.direct), pair_in(data.mirrored), minCommon,
+                  usemirroring, normType, scoreType);
 }

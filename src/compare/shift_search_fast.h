@@ -2,6 +2,7 @@
 // scores kernel, then scanned as the plain search scans.
 #pragma once
 
+#include "compare/search_track.h"
 #include "compare/shift_kernel.h"
 #include "core/records.h"
 
@@ -15,3 +16,8 @@ void sequence_scores(TrackScoresKernel kernel, const Sequence* sequences, const 
 void bestScore_with_kernel(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
                            const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
                            int usemirroring, int normType, int scoreType);
+
+// The same search over the views of the search data (data.ntracks set).
+void bestScore_with_kernel_over(TrackScoresKernel kernel, const SearchTracks& data, ScoreEntry* out,
+                                int a, int b, float minCommon, int usemirroring, int normType,
+                                int scoreType);

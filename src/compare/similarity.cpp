@@ -34,17 +34,21 @@ int endIoverlap(int s, const Track& A, const Track& B) { return smaller(A.trk_le
 int startItotal(int s) { return smaller(0, -s); }
 int endItotal(int s, const Track& A, const Track& B) { return larger(A.trk_len, B.trk_len - s); }
 
-float normalisationDivisor(const Track& A, const Track& B, int normType) {
+float divisor_of_statistics(const PairStatistics& p, int normType) {
     switch (normType) {
         case 0:
             return 1.0f;
         case 1:
-            return divisor_from(A.avg > B.avg ? A.avg : B.avg);
+            return divisor_from(p.avgA > p.avgB ? p.avgA : p.avgB);
         case 2:
-            return divisor_from(A.sum + B.sum);
+            return divisor_from(p.sumA + p.sumB);
         default:
-            return divisor_from(A.max > B.max ? A.max : B.max);
+            return divisor_from(p.maxA > p.maxB ? p.maxA : p.maxB);
     }
+}
+
+float normalisationDivisor(const Track& A, const Track& B, int normType) {
+    return divisor_of_statistics({A.avg, B.avg, A.sum, B.sum, A.max, B.max}, normType);
 }
 
 float crossCorrelate(const Track& A, const Track& B, int s) {

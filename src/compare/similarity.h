@@ -21,6 +21,11 @@ int endItotal(int s, const Track& A, const Track& B);
 // The divisor D of a normalisation (never below 1): none, the larger average by sign,
 // the sum of both sums, or the larger absolute maximum (3 and every other value).
 float normalisationDivisor(const Track& A, const Track& B, int normType);
+// The same divisor from the statistics alone, for copies of the tracks' fields.
+struct PairStatistics {
+    float avgA, avgB, sumA, sumB, maxA, maxB;
+};
+float divisor_of_statistics(const PairStatistics& p, int normType);
 
 // Sum over the overlap of A[i] * B[i + s]; 0 when the overlap is empty.
 float crossCorrelate(const Track& A, const Track& B, int s);

@@ -92,7 +92,8 @@ TEST(ShiftKernels, EveryTrackScoreMatchesThePlainMeasure) {
             const int last = std::min(lenB + 40, FARTHEST_DISTINCT_SHIFT);
             for (int style = 0; style <= 3; ++style) {
                 for (int norm = 0; norm <= 3; ++norm) {
-                    kernel(A, B, first, last - first + 1, norm, style, out.data());
+                    kernel(search_track_of(A), search_track_of(B), first, last - first + 1, norm, style,
+                           out.data());
                     for (int s = first; s <= last; ++s) {
                         const float expected = calcTrkScore(A, B, s, norm, style);
                         ASSERT_TRUE(same_bits(out[s - first], expected))
@@ -127,6 +128,7 @@ TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
             }
             p.add(ts);
         }
+        const SearchViews views(p);
         const float minCommon = least_overlaps[round % least_overlaps.size()];
         for (int style = -1; style <= 3; ++style) {
             const int norm = percent(rng) % 5;
@@ -148,6 +150,11 @@ TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
                     ASSERT_TRUE(same_bits(got.score, expected.score)) << where();
                     ASSERT_EQ(got.shift, expected.shift) << where();
                     ASSERT_EQ(got.mirrored, expected.mirrored) << where();
+                    ScoreEntry from_views{1.0f, 99, 7};
+                    bestScore_over(views.data, &from_views, a, b, minCommon, mirroring, norm, style);
+                    ASSERT_TRUE(same_bits(from_views.score, expected.score)) << where() << " (views)";
+                    ASSERT_EQ(from_views.shift, expected.shift) << where() << " (views)";
+                    ASSERT_EQ(from_views.mirrored, expected.mirrored) << where() << " (views)";
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "compare/search_track.h"
 #include "compare/track_stats.h"
 #include "core/records.h"
 
@@ -61,5 +62,29 @@ struct SequencePools {
         std::vector<Track> ts;
         for (const auto& v : values) ts.push_back(track_of(v));
         return add(ts);
+    }
+};
+
+// The search data of pools as the run keeps them: every view with its values copied
+// away from the records.
+struct SearchViews {
+    std::vector<int32_t> ntracks;
+    std::vector<std::vector<float>> copies;
+    std::vector<SearchTrack> direct, mirrored;
+    SearchTracks data;
+
+    explicit SearchViews(const SequencePools& p) {
+        for (const Sequence& s : p.sequences) ntracks.push_back(s.ntracks);
+        for (const std::vector<Track>* pool : {&p.tracks, &p.mirror}) {
+            for (const Track& t : *pool) copies.emplace_back(t.trk, t.trk + t.trk_len);
+        }
+        for (size_t k = 0; k < p.tracks.size(); ++k) {
+            direct.push_back(search_track_of(p.tracks[k]));
+            direct.back().values = copies[k].data();
+            mirrored.push_back(search_track_of(p.mirror[k]));
+            mirrored.back().values = copies[p.tracks.size() + k].data();
+        }
+        data = SearchTracks{p.sequences.data(), p.tracks.data(), p.mirror.data(), ntracks.data(),
+                            direct.data(), mirrored.data()};
     }
 };

@@ -1,0 +1,55 @@
+// The steps of one merge of the merge loop, as functions that a driver calls in order:
+//   1. choose_live_row: the best entry among the live rows (serial);
+//   2. merge_chosen_pair (run_steps.h) and the cluster's search views
+//      (SearchTrackStore::record_sequence): the cluster, its bookkeeping and the slot
+//      update (serial);
+//   3. update_rows, for any partition of the live rows among threads or processes: the
+//      line update of the rows' occupied slots (one best shift search each) fused with
+//      the refresh of those rows' cached bests;
+//   4. finish_update: the rows the merge changed throughout are scanned again, and a row
+//      left without an occupied slot leaves the live list (serial).
+// The result is the same bit for bit as the line update over every slot followed by a
+// full row-best pass.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cluster/score_matrix.h"
+#include "core/records.h"
+
+// The rows of the packed matrix that still hold an occupied slot (row r holds the pairs
+// (x, j > x) of its slots x = r and x = n-1-r), in increasing order. Every other row
+// holds nothing but the sentinel and can never be chosen.
+struct LiveRows {
+    std::vector<int32_t> rows;
+};
+
+// All rows with a slot: 0 ... n/2 - 1, and n/2 for odd n.
+LiveRows all_live_rows(int32_t n);
+
+// What one merge's update reads and writes.
+struct MergeUpdate {
+    int32_t n;
+    int32_t C;  // the kept slot, now holding the cluster
+    int32_t E;  // the emptied slot
+    ScoreMatrix* matrix;
+    RowBest* rowBest;
+    SearchPools pools;
+    SearchSettings settings;
+};
+
+// The live row whose entry scores highest, strictly above the sentinel, ties to the
+// lower row; -1 when there is none. The same choice as choose_row over every row.
+int32_t choose_live_row(const RowBest* rowBest, const LiveRows& live);
+
+// Step 3 for rows[begin ... end-1] of a live list: every occupied slot x != C of those
+// rows gets the sentinel in the cell {x, E} and a fresh search in the cell {x, C}; then
+// every such row except the rows of C and E has its entry refreshed. Writes only cells
+// of pairs of those rows' slots with C or E, and those rows' entries.
+void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end);
+
+// Step 4, after update_rows has covered every live row: the merged pair's cell gets the
+// sentinel, the rows of C and E are scanned again, and the row of E leaves the list
+// when it holds no occupied slot any more.
+void finish_update(const MergeUpdate& update, LiveRows& live);

@@ -1,0 +1,130 @@
+// The merge loop on one thread team against the plain loop (full row-best pass and plain
+// search after every merge): whole runs in this process on pools filled here, every
+// merge's update shared with teams of several sizes, and every record the runs leave
+// compared byte for byte.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cluster/compute.h"
+#include "compare/shift_search.h"
+#include "core/notes.h"
+#include "core/state.h"
+
+namespace {
+
+struct RunCase {
+    const char* name;
+    int n;
+    int tracks;
+    int min_length;
+    int max_length;
+    int32_t mirroring;
+    int32_t style;
+    bool integer_values;  // small integers: many equal scores
+};
+
+// What a run leaves: every Sequence and Track record taken, and the mirrored copies.
+struct RunRecords {
+    std::vector<char> sequences;
+    std::vector<char> tracks;
+    std::vector<char> mirrors;
+};
+
+void fill_pools(const RunCase& c, uint32_t seed) {
+    reset_state();
+    std::mt19937 random(seed);
+    sequencecount = c.n;
+    trackcount = c.tracks;
+    usemirroring = c.mirroring;
+    scoreType = c.style;
+    notes_wanted = false;
+    sequence_mem = static_cast<Sequence*>(std::calloc(2 * c.n, sizeof(Sequence)));
+    track_mem = static_cast<Track*>(std::calloc(2 * c.n * c.tracks, sizeof(Track)));
+    std::uniform_int_distribution<int> length(c.min_length, c.max_length);
+    std::uniform_real_distribution<float> value(-2.0f, 6.0f);
+    for (int s = 0; s < c.n; ++s) {
+        Sequence& sequence = sequence_mem[init_sequence()];
+        slt[slt_len++] = sequence.index;
+        for (int t = 0; t < c.tracks; ++t) {
+            Track& track = track_mem[init_track()];
+            sequence.ntracks += 1;
+            track.trk_len = static_cast<uint16_t>(length(random));
+            track.weight_len = track.trk_len;
+            for (int k = 0; k < track.trk_len; ++k) {
+                const float v = value(random);
+                track.trk[k] = c.integer_values ? static_cast<float>(static_cast<int>(v)) : v;
+                track.weight[k] = static_cast<float>(1 + random() % 3);
+            }
+        }
+    }
+}
+
+RunRecords run_and_keep(const RunCase& c, uint32_t seed) {
+    fill_pools(c, seed);
+    compute();
+    const int records = sequence_mem_offset;
+    const char* sequences = reinterpret_cast<const char*>(sequence_mem);
+    const char* tracks = reinterpret_cast<const char*>(track_mem);
+    const size_t track_bytes = sizeof(Track) * records * c.tracks;
+    RunRecords kept{{sequences, sequences + sizeof(Sequence) * records}, {tracks, tracks + track_bytes}, {}};
+    if (mirror_track_mem != nullptr) {
+        const char* mirrors = reinterpret_cast<const char*>(mirror_track_mem);
+        kept.mirrors.assign(mirrors, mirrors + track_bytes);
+    }
+    reset_state();
+    return kept;
+}
+
+// The plain paths for the expected records; the fast paths, each merge's update shared,
+// on teams of 1 to 5 threads.
+class MergeLoop : public testing::TestWithParam<RunCase> {
+protected:
+    void TearDown() override {
+        set_shift_search_target(runnable_shift_search_targets().back());
+        set_row_best_mode(RowBestMode::refresh);
+        set_update_sharing(UpdateSharing::by_cost);
+        omp_set_num_threads(saved_threads_);
+        notes_wanted = true;
+    }
+    int saved_threads_ = omp_get_max_threads();
+};
+
+TEST_P(MergeLoop, SharedUpdatesLeaveTheRecordsOfThePlainLoop) {
+    const RunCase& c = GetParam();
+    for (uint32_t seed : {7u, 8u}) {
+        set_shift_search_target(ShiftSearchTarget::reference);
+        set_row_best_mode(RowBestMode::full_pass);
+        omp_set_num_threads(2);
+        const RunRecords expected = run_and_keep(c, seed);
+        set_shift_search_target(runnable_shift_search_targets().back());
+        set_row_best_mode(RowBestMode::refresh);
+        set_update_sharing(UpdateSharing::always);
+        for (int threads : {1, 2, 3, 5}) {
+            omp_set_num_threads(threads);
+            const RunRecords got = run_and_keep(c, seed);
+            const std::string where = "seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads";
+            EXPECT_TRUE(got.sequences == expected.sequences) << where;
+            EXPECT_TRUE(got.tracks == expected.tracks) << where;
+            EXPECT_TRUE(got.mirrors == expected.mirrors) << where;
+        }
+    }
+}
+
+const RunCase RUN_CASES[] = {
+    {"Defaults", 60, 1, 6, 40, 0, 1, false},
+    {"OddCountMirroringTies", 47, 1, 4, 12, 1, 1, true},
+    {"ThreeTracksStyle3", 33, 3, 5, 30, 1, 3, false},
+    {"Style0Tiny", 9, 2, 1, 6, 0, 0, true},
+    {"TwoSequences", 2, 1, 3, 8, 1, 2, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, MergeLoop, testing::ValuesIn(RUN_CASES),
+                         [](const testing::TestParamInfo<RunCase>& param_info) { return param_info.param.name; });
+
+}  // namespace
