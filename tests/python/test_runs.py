@@ -6,6 +6,7 @@ import sys
 import threading
 
 import numpy as np
+import pytest
 
 import aligncluster
 
@@ -50,3 +51,16 @@ def test_installed_package_imports_and_runs(tmp_path):
                           env=environment, capture_output=True, text=True, check=True)
     assert done.stdout.splitlines()[0].startswith(str(installed))
     assert done.stdout.splitlines()[1] == "[0 0 1]"
+
+
+def test_merge_warnings_become_python_warnings(tool):
+    # Two windows of one signal that overlap in 200 positions: their merge spans 1800.
+    signal = np.random.default_rng(2).normal(size=1800).astype(np.float32)
+    values = [signal[:1000], signal[800:]]
+    with pytest.warns(RuntimeWarning) as caught:
+        result = aligncluster.cluster(values, scoreStyle=3)
+    assert [str(w.message) for w in caught] == [
+        "Warning: merged track length (1800), exceeds MAX_TRACK_LENGTH (1024)",
+        "Warning: track has been truncated to MAX_TRACK_LENGTH (1024)"]
+    stdout, _, _ = tool(aligncluster.input_document(values, scoreStyle=3)[0])
+    assert result.to_json(as_bytes=True) == stdout
