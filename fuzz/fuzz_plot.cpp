@@ -18,20 +18,22 @@ struct DrawingEnded {};
 
 [[noreturn]] void leave_drawing() { throw DrawingEnded{}; }
 
-// Every track index, the profiles of the last few clusters, and the options chosen by
-// the input's last byte (a space or a newline there keeps the defaults).
+// Every track index (or the last alone), the profiles of the last few clusters, and the
+// options chosen by the input's last byte (a space or a newline there keeps the defaults).
 PlotSettings settings_for(const ResultDocument& document, unsigned char last) {
     PlotSettings settings;
+    size_t tracks = 0;
+    for (const PlotSequence& s : document.sequences) tracks = std::max(tracks, s.tracks.size());
+    for (size_t t = 0; t < tracks; ++t) settings.tracks.push_back(t);
     if (last > ' ') {
         settings.shared_scale = (last & 1) != 0;
         settings.row_height = (last >> 1) & 3;  // 0: chosen from the rows
         settings.panel_width = 60 + 37 * ((last >> 3) & 3);
         settings.frame_labels.step = (last & 0x20) != 0 ? -0.0833 : 1;
         settings.frame_labels.origin = (last & 0x40) != 0 ? 1e6 : 0;
+        // As with --track: the last track index alone.
+        if ((last & 0x80) != 0 && tracks > 1) settings.tracks = {tracks - 1};
     }
-    size_t tracks = 0;
-    for (const PlotSequence& s : document.sequences) tracks = std::max(tracks, s.tracks.size());
-    for (size_t t = 0; t < tracks; ++t) settings.tracks.push_back(t);
     for (size_t p = document.sequences.size(); p-- > 0 && settings.profile_positions.size() < 3;) {
         if (!is_leaf(document.sequences[p])) settings.profile_positions.push_back(static_cast<int>(p));
     }
