@@ -3,12 +3,15 @@
 // subnormals), lengths up to 1024, inactive tracks, every style, normalisation and
 // least overlap. Every target this processor runs must give the plain search's score
 // bits (any NaN counts as the same), shift and mirrored flag, from the records and from
-// the dense views the run searches.
+// the dense views the run searches, and so must the FFT candidate filter at every
+// length wherever it does not decline (tracks of the walk kind are smooth enough for
+// it to narrow the search).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "compare/shift_filter.h"
 #include "compare/shift_search.h"
 #include "compare/shift_search_reference.h"
 #include "compare/track_stats.h"
@@ -88,8 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint8_t head = in.byte();
             track.active = head < 230 ? 1 : 0;
             track.trk_len = static_cast<uint16_t>(track_length(in));
+            const bool walk = head & 1;  // a mean-reverting walk of the values: few ties
+            float previous = 0.0f;
             for (int i = 0; i < track.trk_len; ++i) {
-                track.trk[i] = track_value(in);
+                const float value = track_value(in);
+                track.trk[i] = walk ? previous * 0.9f + value * 0.318f : value;
+                previous = track.trk[i];
                 track.weight[i] = 1.0f;
             }
             track.weight_len = track.trk_len;
@@ -132,6 +139,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     __builtin_trap();
                 }
             }
+        }
+        ScoreEntry filtered{1.0f, 99, 7};
+        const FilterOutcome outcome =
+            bestScore_filtered(track_scores_kernel(runnable_shift_search_targets().back()), sequences.data(),
+                               tracks.data(), mirror.data(), &filtered, a, b, minCommon, usemirroring, normType,
+                               scoreType);
+        if (outcome.searched && (!same_bits(filtered.score, expected.score) || filtered.shift != expected.shift ||
+                                 filtered.mirrored != expected.mirrored)) {
+            __builtin_trap();
         }
     }
     set_shift_search_target(saved);
