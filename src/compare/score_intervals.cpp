@@ -1,6 +1,7 @@
 #include "compare/score_intervals.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "compare/fft_correlation.h"
@@ -85,25 +86,16 @@ struct PreparedTrack {
     double largest = 0;
     Spectrum spectrum = make_spectrum();
     // What the values were prepared from, so that a later search with the same track
-    // (the first sequence of a row of searches) reuses them and their spectrum.
+    // (a row of searches shares its first sequence, a merge's rescoring the cluster)
+    // reuses them and their spectrum.
     const Track* source = nullptr;
     int style = -1;
     float parameters[2] = {0, 0};
     float raw[MAX_TRACK_LENGTH];
+    unsigned long used = 0;  // when it was last asked for
 
     ~PreparedTrack() { free_spectrum(spectrum); }
 };
-
-float prepared_value(float v, int style, float p0, float p1) {
-    switch (style) {
-        case 0:
-            return v;
-        case 3:
-            return (v - p0) / p1;
-        default:
-            return v / p0;
-    }
-}
 
 // The style's parameters for one side: D for styles 1 and 2, avg and the floored
 // deviation for style 3.
@@ -118,59 +110,133 @@ bool prepared_from(const PreparedTrack& p, const Track& t, int style, const floa
            std::memcmp(p.raw, t.trk, sizeof(float) * t.trk_len) == 0;
 }
 
+// The per-value operation of the style, one simple loop each, so that they vectorise.
+void prepared_values(const float* in, int len, int style, const float* parameters, float* out) {
+    const float p0 = parameters[0], p1 = parameters[1];
+    if (style == 0) {
+        for (int k = 0; k < len; ++k) out[k] = in[k];
+    } else if (style == 3) {
+        for (int k = 0; k < len; ++k) out[k] = (in[k] - p0) / p1;
+    } else {
+        for (int k = 0; k < len; ++k) out[k] = in[k] / p0;
+    }
+}
+
 void prepare(PreparedTrack& p, const Track& t, int style, const float* parameters) {
-    if (prepared_from(p, t, style, parameters)) return;
     p.source = &t;
     p.style = style;
     p.len = t.trk_len;
     std::memcpy(p.parameters, parameters, sizeof p.parameters);
     std::memcpy(p.raw, t.trk, sizeof(float) * t.trk_len);
     p.spectrum.size = 0;
-    float largest = 0.0f;
-    bool finite = true;
-    double squares = 0.0;
-    p.squares[0] = 0.0;
-    for (int k = 0; k < p.len; ++k) {
-        const float v = prepared_value(t.trk[k], style, parameters[0], parameters[1]);
-        finite = finite && std::isfinite(v);
-        const float magnitude = std::fabs(v);
-        largest = magnitude > largest ? magnitude : largest;
-        const double wide = v;
-        p.values[k] = wide;
-        squares += wide * wide;  // exact square of a float; the sum rounds
-        p.squares[k + 1] = squares;
+    const int len = p.len;
+    float v[MAX_TRACK_LENGTH];
+    prepared_values(t.trk, len, style, parameters, v);
+    // The largest magnitude by its bits (their order is the magnitudes' order); an
+    // exponent of all ones, a value that is not finite, lies above every finite one.
+    uint32_t largest_bits = 0;
+    for (int k = 0; k < len; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &v[k], sizeof bits);
+        bits &= 0x7FFFFFFFu;
+        largest_bits = bits > largest_bits ? bits : largest_bits;
     }
-    p.bounded = finite && largest <= LARGEST_VALUE;
+    float largest;
+    std::memcpy(&largest, &largest_bits, sizeof largest);
+    for (int k = 0; k < len; ++k) p.values[k] = v[k];
+    // Prefix sums of the exact squares, four at a time off one running sum: the order
+    // of the double additions is free (their error is bounded for any order).
+    double running = 0.0;
+    p.squares[0] = 0.0;
+    int k = 0;
+    for (; k + 4 <= len; k += 4) {
+        const double q0 = p.values[k] * p.values[k], q1 = p.values[k + 1] * p.values[k + 1];
+        const double q2 = p.values[k + 2] * p.values[k + 2], q3 = p.values[k + 3] * p.values[k + 3];
+        const double q01 = q0 + q1;
+        p.squares[k + 1] = running + q0;
+        p.squares[k + 2] = running + q01;
+        p.squares[k + 3] = running + (q01 + q2);
+        running += q01 + (q2 + q3);
+        p.squares[k + 4] = running;
+    }
+    for (; k < len; ++k) {
+        running += p.values[k] * p.values[k];
+        p.squares[k + 1] = running;
+    }
+    p.bounded = largest_bits < 0x7F800000u && largest <= LARGEST_VALUE;
     p.largest = largest;
-    p.norm = std::sqrt(squares);
+    p.norm = std::sqrt(running);
 }
 
 void ensure_spectrum(PreparedTrack& p, int size) {
     if (p.spectrum.size != size) spectrum_of(p.values, p.len, size, p.spectrum);
 }
 
+// A few prepared tracks per thread, the least recently asked for replaced first. One
+// search asks for at most three at once (A, A under the mirrored side's parameters, B).
+constexpr int KEPT_TRACKS = 4;
 struct IntervalScratch {
-    PreparedTrack first;      // A, kept across searches
-    PreparedTrack first_alt;  // A under the mirrored side's parameters, where they differ
-    PreparedTrack second;
+    PreparedTrack kept[KEPT_TRACKS];
+    unsigned long clock = 0;
     double* correlation = make_correlation_buffer();
     ~IntervalScratch() { free_correlation_buffer(correlation); }
 };
 thread_local IntervalScratch interval_scratch;
 
-inline void add(IntervalSums& sums, int k, double approx, double error) {
-    sums.approx[k] += approx;
-    sums.error[k] += error;
-    sums.magnitude[k] += std::fabs(approx) + error;
+PreparedTrack& prepared(const Track& t, int style, const float* parameters) {
+    IntervalScratch& scratch = interval_scratch;
+    PreparedTrack* oldest = &scratch.kept[0];
+    for (PreparedTrack& p : scratch.kept) {
+        if (prepared_from(p, t, style, parameters)) {
+            p.used = ++scratch.clock;
+            return p;
+        }
+        if (p.used < oldest->used) oldest = &p;
+    }
+    prepare(*oldest, t, style, parameters);
+    oldest->used = ++scratch.clock;
+    return *oldest;
 }
 
-// The correlation at shift s where the pair overlaps (-lenA < s < lenB).
-inline double correlation_at(const double* c, int size, int s) { return c[s >= 0 ? s : s + size]; }
+// Adds a pair's approximation and error bound at k, or, for the first pair of a side,
+// sets them (the sums are not cleared beforehand).
+template <bool FIRST>
+inline void put(IntervalSums& sums, int k, double approx, double error) {
+    const double magnitude = std::fabs(approx) + error;
+    if (FIRST) {
+        sums.approx[k] = approx;
+        sums.error[k] = error;
+        sums.magnitude[k] = magnitude;
+    } else {
+        sums.approx[k] += approx;
+        sums.error[k] += error;
+        sums.magnitude[k] += magnitude;
+    }
+}
+
+// Runs overlapping(k, s, X) for the shifts s = first + k at which the pair overlaps
+// (-lenA < s < lenB), X being the correlation there (c[s], or c[size + s] for s < 0),
+// and apart(k, s) for the others: loops without branches on the overlap.
+template <typename Overlapping, typename Apart>
+inline void over_shifts(const double* c, int size, int lenA, int lenB, int first, int count,
+                        Overlapping overlapping, Apart apart) {
+    const int last = first + count - 1;
+    const int begin = larger(first, 1 - lenA), end = smaller(last, lenB - 1);  // inclusive
+    if (begin > end) {
+        for (int s = first; s <= last; ++s) apart(s - first, s);
+        return;
+    }
+    for (int s = first; s < begin; ++s) apart(s - first, s);
+    const double* below = c + size;
+    for (int s = begin; s <= smaller(end, -1); ++s) overlapping(s - first, s, below[s]);
+    for (int s = larger(begin, 0); s <= end; ++s) overlapping(s - first, s, c[s]);
+    for (int s = end + 1; s <= last; ++s) apart(s - first, s);
+}
 
 // Overlap sums of squares, widened by their error bound and kept non-negative.
-inline double overlap_squares(const PreparedTrack& p, int from, int to) {
+inline double overlap_squares(const PreparedTrack& p, int from, int to, double error) {
     const double sum = p.squares[to] - p.squares[from];
-    return (sum > 0.0 ? sum : 0.0) + PREFIX_ERROR * p.squares[p.len];
+    return (sum > 0.0 ? sum : 0.0) + error;
 }
 
 // 1 / (O - 1) for the overlaps of style 3 (index O), and 0 where O < 2.
@@ -182,10 +248,12 @@ struct Reciprocals {
 };
 const Reciprocals reciprocals;
 
+template <bool FIRST>
 void add_product_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
                        int first, int count, int style, float D, IntervalSums& sums) {
     const int lenA = x.len, lenB = y.len;
     const double fft_error = FFT_CORRELATION_ERROR * x.norm * y.norm;
+    const double x_error = PREFIX_ERROR * x.squares[lenA], y_error = PREFIX_ERROR * y.squares[lenB];
     // sum |x y| <= sqrt(Sx Sy) <= (w Sx + Sy / w) / 2 for any w > 0; w = ||y|| / ||x||
     // makes it sqrt(Sx Sy) wherever the overlap holds the two tracks' energies in their
     // whole tracks' ratio. Without energy in a track every product is 0.
@@ -193,88 +261,98 @@ void add_product_style(const PreparedTrack& x, const PreparedTrack& y, const dou
     const double wx = energy ? 0.5 * y.norm / x.norm : 0.0;
     const double wy = energy ? 0.5 * x.norm / y.norm : 0.0;
     const double inverse_D = 1.0 / static_cast<double>(D);
-    for (int k = 0; k < count; ++k) {
-        const int s = first + k;
+    const bool correlation = style == 3;
+    const auto overlapping = [&](int k, int s, double X) {
         const int lo = larger(0, -s), hi = smaller(lenA, lenB - s), overlap = hi - lo;
-        if (style == 3 && overlap < 2) {
-            add(sums, k, SENTINEL, 0.0);
-            continue;
-        }
-        if (overlap <= 0) continue;  // exactly 0
-        const double inverse = style == 3 ? reciprocals.of[overlap] : inverse_D;
-        const double absolute = wx * overlap_squares(x, lo, hi) + wy * overlap_squares(y, lo + s, hi + s);
+        const double inverse = correlation ? reciprocals.of[overlap] : inverse_D;
+        const double absolute = wx * overlap_squares(x, lo, hi, x_error) + wy * overlap_squares(y, lo + s, hi + s, y_error);
         const double rounding = gamma(overlap + 2, UNIT) * absolute + 3 * overlap * UNDERFLOW;
-        add(sums, k, correlation_at(c, size, s) * inverse, (fft_error + rounding) * inverse + UNDERFLOW);
-    }
+        const bool sentinel = correlation && overlap < 2;
+        put<FIRST>(sums, k, sentinel ? SENTINEL : X * inverse,
+                   sentinel ? 0.0 : (fft_error + rounding) * inverse + UNDERFLOW);
+    };
+    // Apart, style 0 is exactly 0 and style 3 exactly the sentinel.
+    const double apart_score = correlation ? SENTINEL : 0.0;
+    over_shifts(c, size, lenA, lenB, first, count, overlapping,
+                [&](int k, int) { put<FIRST>(sums, k, apart_score, 0.0); });
 }
 
+template <bool FIRST>
 void add_union_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
                      int first, int count, IntervalSums& sums) {
     const int lenA = x.len, lenB = y.len;
     const double totals = x.squares[lenA] + y.squares[lenB];
-    const double fft_error = FFT_CORRELATION_ERROR * x.norm * y.norm;
-    for (int k = 0; k < count; ++k) {
-        const int s = first + k;
-        const int overlap = smaller(lenA, lenB - s) - larger(0, -s);
-        const bool overlapping = overlap > 0;
-        const double r = totals - (overlapping ? 2.0 * correlation_at(c, size, s) : 0.0);
-        const double approximation = (overlapping ? 2.0 * fft_error : 0.0) + PREFIX_ERROR * totals;
-        const double upper = r + approximation > 0.0 ? r + approximation : 0.0;
-        const int terms = lenA + lenB - (overlapping ? overlap : 0);
-        add(sums, k, -r, approximation + gamma(terms + 3, UNIT) * upper + 2 * terms * UNDERFLOW);
-    }
+    const double prefix_error = PREFIX_ERROR * totals;
+    const double approximation = 2.0 * FFT_CORRELATION_ERROR * x.norm * y.norm + prefix_error;
+    const auto bound = [&](int k, double r, double approximation_error, int terms) {
+        const double upper = r + approximation_error > 0.0 ? r + approximation_error : 0.0;
+        put<FIRST>(sums, k, -r, approximation_error + gamma(terms + 3, UNIT) * upper + 2 * terms * UNDERFLOW);
+    };
+    over_shifts(
+        c, size, lenA, lenB, first, count,
+        [&](int k, int s, double X) {
+            const int overlap = smaller(lenA, lenB - s) - larger(0, -s);
+            bound(k, totals - 2.0 * X, approximation, lenA + lenB - overlap);
+        },
+        [&](int k, int) { bound(k, totals, prefix_error, lenA + lenB); });
 }
 
+template <bool FIRST>
 void add_overlap_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
                        int first, int count, IntervalSums& sums) {
     const int lenA = x.len, lenB = y.len;
     const double totals = x.squares[lenA] + y.squares[lenB];
     const double approximation = 2.0 * FFT_CORRELATION_ERROR * x.norm * y.norm + PREFIX_ERROR * totals;
-    for (int k = 0; k < count; ++k) {
-        const int s = first + k;
-        const int lo = larger(0, -s), hi = smaller(lenA, lenB - s), overlap = hi - lo;
-        if (overlap < 0) continue;  // exactly 0
-        if (overlap == 0) {
-            add(sums, k, SENTINEL, 0.0);
-            continue;
-        }
-        const int total = larger(lenA, lenB - s) - smaller(0, -s);
-        const double factor = total / overlap;
-        const double r = (x.squares[hi] - x.squares[lo]) + (y.squares[hi + s] - y.squares[lo + s]) -
-                         2.0 * correlation_at(c, size, s);
-        const double upper = r + approximation > 0.0 ? r + approximation : 0.0;
-        const double rounding =
-            factor * (gamma(overlap + 3, WIDENED_UNIT) * upper + 3 * overlap * UNDERFLOW) + UNDERFLOW;
-        add(sums, k, -factor * r, factor * approximation + rounding);
+    over_shifts(
+        c, size, lenA, lenB, first, count,
+        [&](int k, int s, double X) {
+            const int lo = larger(0, -s), hi = smaller(lenA, lenB - s), overlap = hi - lo;
+            const int total = larger(lenA, lenB - s) - smaller(0, -s);
+            const double factor = total / overlap;
+            const double r = (x.squares[hi] - x.squares[lo]) + (y.squares[hi + s] - y.squares[lo + s]) - 2.0 * X;
+            const double upper = r + approximation > 0.0 ? r + approximation : 0.0;
+            const double rounding =
+                factor * (gamma(overlap + 3, WIDENED_UNIT) * upper + 3 * overlap * UNDERFLOW) + UNDERFLOW;
+            put<FIRST>(sums, k, -factor * r, factor * approximation + rounding);
+        },
+        // Apart exactly 0, touching (O = 0) exactly the sentinel.
+        [&](int k, int s) {
+            const int overlap = smaller(lenA, lenB - s) - larger(0, -s);
+            put<FIRST>(sums, k, overlap == 0 ? SENTINEL : 0.0, 0.0);
+        });
+}
+
+template <bool FIRST>
+void add_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size, int first, int count,
+               int style, float D, IntervalSums& sums) {
+    switch (style) {
+        case 1:
+            add_union_style<FIRST>(x, y, c, size, first, count, sums);
+            break;
+        case 2:
+            add_overlap_style<FIRST>(x, y, c, size, first, count, sums);
+            break;
+        default:
+            add_product_style<FIRST>(x, y, c, size, first, count, style, D, sums);
+            break;
     }
 }
 
 // One side: A (prepared) against one B.
 bool add_side(PreparedTrack& x, const Track& B, const float* parameters, int first, int count, int style,
-              float D, IntervalSums& sums) {
-    IntervalScratch& scratch = interval_scratch;
-    PreparedTrack& y = scratch.second;
-    prepare(y, B, style, parameters);
+              float D, bool first_pair, IntervalSums& sums) {
+    PreparedTrack& y = prepared(B, style, parameters);
     if (!x.bounded || !y.bounded || x.largest + y.largest > LARGEST_VALUE) return false;
-    const double* c = scratch.correlation;
+    double* c = interval_scratch.correlation;
     int size = 0;
     if (x.len > 0 && y.len > 0) {
         size = correlation_size(x.len, y.len);
         ensure_spectrum(x, size);
         ensure_spectrum(y, size);
-        correlate_spectra(x.spectrum, y.spectrum, scratch.correlation);
+        correlate_spectra(x.spectrum, y.spectrum, c);
     }
-    switch (style) {
-        case 1:
-            add_union_style(x, y, c, size, first, count, sums);
-            break;
-        case 2:
-            add_overlap_style(x, y, c, size, first, count, sums);
-            break;
-        default:
-            add_product_style(x, y, c, size, first, count, style, D, sums);
-            break;
-    }
+    if (first_pair) add_style<true>(x, y, c, size, first, count, style, D, sums);
+    else add_style<false>(x, y, c, size, first, count, style, D, sums);
     return true;
 }
 
@@ -282,34 +360,28 @@ bool add_side(PreparedTrack& x, const Track& B, const float* parameters, int fir
 
 bool add_track_intervals(const Track& A, const Track* B, IntervalSums* direct, const Track* mirroredB,
                          IntervalSums* mirrored, int first, int count, int normType, int scoreType) {
-    IntervalScratch& scratch = interval_scratch;
-    const float* used = nullptr;  // the parameters scratch.first was prepared with
-    float pa[2][2];
     for (int side = 0; side < 2; ++side) {
         const Track* other = side == 0 ? B : mirroredB;
         if (other == nullptr) continue;
         const float D = normalisationDivisor(A, *other, normType);
         if (!std::isfinite(D)) return false;
-        float pb[2];
-        style_parameters(A, D, scoreType, pa[side]);
+        float pa[2], pb[2];
+        style_parameters(A, D, scoreType, pa);
         style_parameters(*other, D, scoreType, pb);
-        // Both sides share A's values and spectrum unless their parameters differ.
-        PreparedTrack* x = &scratch.first;
-        if (used == nullptr) {
-            prepare(scratch.first, A, scoreType, pa[side]);
-            used = pa[side];
-        } else if (std::memcmp(used, pa[side], sizeof pa[side]) != 0) {
-            prepare(scratch.first_alt, A, scoreType, pa[side]);
-            x = &scratch.first_alt;
-        }
-        if (!add_side(*x, *other, pb, first, count, scoreType, D, side == 0 ? *direct : *mirrored)) {
-            return false;
-        }
+        // Both sides find A's values and spectrum kept unless their parameters differ.
+        PreparedTrack& x = prepared(A, scoreType, pa);
+        IntervalSums& sums = side == 0 ? *direct : *mirrored;
+        if (!add_side(x, *other, pb, first, count, scoreType, D, sums.fresh, sums)) return false;
+        sums.fresh = false;
     }
     return true;
 }
 
 void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* lo, double* hi) {
+    if (sums.fresh) {
+        for (int k = 0; k < count; ++k) lo[k] = hi[k] = 0.0;
+        return;
+    }
     const double spread = gamma(pairs, UNIT) + SUM_SLACK;
     for (int k = 0; k < count; ++k) {
         const double approx = sums.approx[k];

@@ -12,6 +12,7 @@ struct IntervalSums {
     double* approx;
     double* error;
     double* magnitude;
+    bool fresh = true;  // no pair added yet: the first pair sets the sums, so they need no clearing
 };
 
 // Adds to *direct the approximation and error bound of calcTrkScore(A, *B, s, normType,
@@ -23,7 +24,8 @@ struct IntervalSums {
 bool add_track_intervals(const Track& A, const Track* B, IntervalSums* direct, const Track* mirroredB,
                          IntervalSums* mirrored, int first, int count, int normType, int scoreType);
 
-// After `pairs` track pairs were added: the interval [lo[k], hi[k]] that holds the
+// After `pairs` track pairs were added (sums that are still fresh hold nothing yet:
+// every score of a side without pairs is 0): the interval [lo[k], hi[k]] that holds the
 // sequence score calcSeqScore computes at shift first + k (its track scores summed in
 // track order in single precision). lo and hi may be the sums' approx and error arrays.
 void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* lo, double* hi);

@@ -41,9 +41,6 @@ double greatest(const double* values, int count, double start) {
 
 IntervalSums sums_of(SideScratch& side) { return {side.approx, side.error, side.magnitude}; }
 
-void clear_sums(SideScratch& side, int count) {
-    for (int k = 0; k < count; ++k) side.approx[k] = side.error[k] = side.magnitude[k] = 0.0;
-}
 
 }  // namespace
 
@@ -58,7 +55,6 @@ FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* seque
     const int sides = usemirroring ? 2 : 1;
     const FilterOutcome declined = {false, 0, sides * count};
     SideScratch* side = filter_scratch.side;
-    for (int m = 0; m < sides; ++m) clear_sums(side[m], count);
 
     IntervalSums sums[2] = {sums_of(side[0]), sums_of(side[1])};
     const ptrdiff_t N = sequences[a].ntracks;
