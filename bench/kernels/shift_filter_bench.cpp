@@ -1,6 +1,7 @@
 // The best shift search through the FFT candidate filter against the scan of every
 // shift (the plain kernel and the widest vectorised one), one search per score style,
-// track length and kind of data, on one thread. "candidates" is the average number of
+// track length and kind of data, on one thread, and bestScore, which picks one of the
+// two by the lengths. "candidates" is the average number of
 // shifts the filter leaves to score exactly, "searched" the share of searches it did
 // not decline (a declined search scans every shift after the filter's work).
 #include <benchmark/benchmark.h>
@@ -32,7 +33,7 @@ Pair make_pair(BenchData data, int length) {
     return p;
 }
 
-enum class Way { plain, scan, filter };
+enum class Way { plain, scan, filter, dispatch };  // dispatch: bestScore, which chooses
 
 void search(benchmark::State& state, Way way, BenchData data, int style, int length) {
     const Pair p = make_pair(data, length);
@@ -46,6 +47,9 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
                 break;
             case Way::scan:
                 bestScore_with_kernel(kernel, p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+                break;
+            case Way::dispatch:
+                bestScore(p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
                 break;
             case Way::filter: {
                 const FilterOutcome o =
@@ -67,11 +71,11 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
 }
 
 const int registered = [] {
-    const char* way_names[] = {"plain", "scan", "filter"};
+    const char* way_names[] = {"plain", "scan", "filter", "dispatch"};
     for (int style = 0; style <= 3; ++style) {
         for (int length : {64, 128, 200, 512, 1024}) {
             for (BenchData data : {BenchData::profile, BenchData::noise, BenchData::periodic}) {
-                for (Way way : {Way::plain, Way::scan, Way::filter}) {
+                for (Way way : {Way::plain, Way::scan, Way::filter, Way::dispatch}) {
                     if (way == Way::plain && data != BenchData::profile) continue;
                     const std::string name = std::string("filter/style:") + std::to_string(style) +
                                              "/len:" + std::to_string(length) + "/" + bench_data_name(data) + "/" +

@@ -222,7 +222,7 @@ inline void over_shifts(const double* c, int size, int lenA, int lenB, int first
                         Overlapping overlapping, Apart apart) {
     const int last = first + count - 1;
     const int begin = larger(first, 1 - lenA), end = smaller(last, lenB - 1);  // inclusive
-    if (begin > end) {
+    if (begin > end || lenA == 0 || lenB == 0) {
         for (int s = first; s <= last; ++s) apart(s - first, s);
         return;
     }

@@ -1,6 +1,7 @@
 #include "compare/shift_filter.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "compare/running_best.h"
 #include "compare/score_intervals.h"
@@ -121,17 +122,25 @@ FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* seque
     return {true, total, sides * count};
 }
 
-bool shift_filter_pays(int lenA, int lenB, ShiftRange range) {
-    const int shorter = lenA < lenB ? lenA : lenB;
-    return shorter >= 128 && range.last - range.first >= 64;
+bool shift_filter_pays(int lenA, int lenB, ShiftRange range, int scoreType) {
+    // The shorter first track from which the filter beats the vectorised scan of every
+    // shift (AVX-512) with minCommon 0.2, measured per style by bench_kernels
+    // "filter/...": the scan's cost grows with shifts times overlap, the filter's
+    // mostly with the FFT size. Fewer shifts (a larger minCommon) scale the scan down.
+    constexpr int PAYS_FROM[4] = {320, 112, 48, 320};
+    if (scoreType < 0 || scoreType > 3) return false;
+    const int64_t least = PAYS_FROM[scoreType];
+    const int64_t shorter = lenA < lenB ? lenA : lenB;
+    const int64_t shifts = static_cast<int64_t>(range.last) - range.first + 1;
+    return shorter >= least && shifts * shorter >= 2 * least * least;
 }
 
 bool bestScore_through_filter(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
                               const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
                               int usemirroring, int normType, int scoreType) {
     const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
-    if (!shift_filter_pays(lengths.lenA, lengths.lenB, admissible_shifts(lengths.lenA, lengths.lenB, minCommon)))
-        return false;
+    const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
+    if (!shift_filter_pays(lengths.lenA, lengths.lenB, range, scoreType)) return false;
     return bestScore_filtered(kernel, sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
                               normType, scoreType)
         .searched;

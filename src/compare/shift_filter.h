@@ -23,8 +23,8 @@ FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* seque
                                  int usemirroring, int normType, int scoreType);
 
 // Whether the filter is expected to be faster than scanning every shift, from the
-// first tracks' lengths and the range (as measured by the kernel benchmarks).
-bool shift_filter_pays(int lenA, int lenB, ShiftRange range);
+// first tracks' lengths, the range and the style (as measured by the kernel benchmarks).
+bool shift_filter_pays(int lenA, int lenB, ShiftRange range, int scoreType);
 
 // bestScore_filtered where shift_filter_pays; true when it wrote *out.
 bool bestScore_through_filter(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,

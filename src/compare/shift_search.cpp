@@ -28,12 +28,12 @@ ShiftSearchTarget chosen_target = runnable_shift_search_targets().back();
 
 // Whether bestScore would try the candidate filter, which reads the records: the
 // long tracks it pays on outweigh the records' cache misses.
-bool filter_may_pay(const SearchTracks& data, int a, int b, float minCommon) {
+bool filter_may_pay(const SearchTracks& data, int a, int b, float minCommon, int scoreType) {
     const ptrdiff_t N = data.ntracks[a];
     if (N <= 0) return false;
     const int lenA = data.direct[a * N].length;
     const int lenB = data.direct[b * N].length;
-    return shift_filter_pays(lenA, lenB, admissible_shifts(lenA, lenB, minCommon));
+    return shift_filter_pays(lenA, lenB, admissible_shifts(lenA, lenB, minCommon), scoreType);
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ void bestScore(const Sequence* sequences, const Track* tracks, const Track* mirr
 void bestScore_over(const SearchTracks& data, ScoreEntry* out, int a, int b, float minCommon,
                     int usemirroring, int normType, int scoreType) {
     if (chosen_target == ShiftSearchTarget::reference || data.ntracks == nullptr ||
-        filter_may_pay(data, a, b, minCommon)) {
+        filter_may_pay(data, a, b, minCommon, scoreType)) {
         bestScore(data.sequences, data.tracks, data.mirrorTracks, out, a, b, minCommon, usemirroring,
                   normType, scoreType);
         return;

@@ -95,7 +95,7 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
             std::vector<Track> as, bs;
             for (int t = 0; t < pairs; ++t) {
                 const int lenA = percent(rng) < 30 ? short_length(rng) : length(rng);
-                const int lenB = percent(rng) < 30 ? short_length(rng) : length(rng);
+                const int lenB = t > 0 && percent(rng) < 20 ? 0 : percent(rng) < 30 ? short_length(rng) : length(rng);
                 const std::vector<float> a = values_of(static_cast<Kind>(kind), lenA, rng);
                 as.push_back(track_of(a));
                 bs.push_back(track_of(round == 4 ? shifted(a, 7) : values_of(static_cast<Kind>(kind), lenB, rng)));
@@ -284,7 +284,8 @@ TEST(FilteredSearch, RandomSweepOfLengthsKindsAndTrackSets) {
         for (int x = 0; x < 2; ++x) {
             std::vector<Track> ts;
             for (int t = 0; t < N; ++t) {
-                const int len = percent(rng) < 20 ? 1 + percent(rng) : length(rng);
+                // Empty tracks too: only the first tracks' lengths set the range.
+                const int len = percent(rng) < 5 ? 0 : percent(rng) < 20 ? 1 + percent(rng) : length(rng);
                 std::vector<float> v = values_of(k, len, rng);
                 if (x == 0 && t == 0) base = v;
                 if (x == 1 && t == 0 && round % 4 == 0) v = shifted(base, round % 13 - 6);
