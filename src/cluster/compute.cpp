@@ -36,11 +36,20 @@ PhaseMark phase_mark() {
     return {std::chrono::duration<double>(now).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
-void release_run_memory(ScoreMatrix& matrix, RowBest* rowBest) {
-    std::free(rowBest);
-    release_score_matrix(matrix);
-    release_mirror_pool();
-}
+// The run's own memory, released on every way out of compute(): also when a harness
+// that runs the tool in-process leaves the run on a fatal error by an exception.
+struct RunMemory {
+    ScoreMatrix matrix{};
+    RowBest* rowBest = nullptr;
+    RunMemory() = default;
+    RunMemory(const RunMemory&) = delete;
+    RunMemory& operator=(const RunMemory&) = delete;
+    ~RunMemory() {
+        std::free(rowBest);
+        release_score_matrix(matrix);
+        release_mirror_pool();
+    }
+};
 
 void wipe_matrix(int32_t n, ScoreMatrix& matrix) {
 #pragma omp parallel for schedule(static, 1)
@@ -152,7 +161,9 @@ Sequence* compute() {
     const int32_t n = sequencecount;
     prepare_run(n);
 
-    ScoreMatrix matrix = allocate_score_matrix(n);
+    RunMemory memory;
+    memory.matrix = allocate_score_matrix(n);
+    ScoreMatrix& matrix = memory.matrix;
     const int32_t progress_step = progress_step_of(n);
     // After the matrix, so that the search data never decide which allocation fails.
     SearchTrackStore store;
@@ -169,12 +180,10 @@ Sequence* compute() {
     note("Merging %d sequences and calculating scores\n", n);
 
     const int32_t rows = score_matrix_rows(n);
-    RowBest* rowBest = static_cast<RowBest*>(
+    memory.rowBest = static_cast<RowBest*>(
         allocate_zeroed_or_die(request_bytes(rows, sizeof(RowBest)), "score result arrays"));
-    if (n < 2) {
-        release_run_memory(matrix, rowBest);
-        return nullptr;
-    }
+    RowBest* rowBest = memory.rowBest;
+    if (n < 2) return nullptr;
 
     select_all_rows(n, matrix, rowBest);
     Sequence* cluster = chosen_row_best_mode == RowBestMode::full_pass
@@ -183,6 +192,5 @@ Sequence* compute() {
     const PhaseMark merge_end = phase_mark();
     phases_of_last_run.merge_wall = merge_end.wall - fill_end.wall;
     phases_of_last_run.merge_cpu = merge_end.cpu - fill_end.cpu;
-    release_run_memory(matrix, rowBest);
     return cluster;
 }

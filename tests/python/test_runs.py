@@ -64,3 +64,24 @@ def test_merge_warnings_become_python_warnings(tool):
         "Warning: track has been truncated to MAX_TRACK_LENGTH (1024)"]
     stdout, _, _ = tool(aligncluster.input_document(values, scoreStyle=3)[0])
     assert result.to_json(as_bytes=True) == stdout
+
+
+def test_failed_runs_release_their_memory():
+    # Style 7 scores every pair -1e30: the run ends with "No more scores!" right after
+    # filling a score matrix of about 8 MB.
+    values = np.random.default_rng(1).normal(size=(1500, 4))
+
+    def resident_bytes():
+        with open("/proc/self/statm") as statm:
+            return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+    def failed_run():
+        with pytest.raises(aligncluster.Error, match="^Error: No more scores!$"):
+            aligncluster.cluster(values, scoreStyle=7)
+
+    for _ in range(3):
+        failed_run()
+    before = resident_bytes()
+    for _ in range(8):
+        failed_run()
+    assert resident_bytes() - before < 24_000_000
