@@ -1,8 +1,6 @@
 // Picks the best shift search kernel once, by what the processor supports.
 #include "compare/shift_search.h"
 
-#include <cstddef>
-
 #include "compare/shift_filter.h"
 #include "compare/shift_search_fast.h"
 #include "compare/shift_search_reference.h"
@@ -25,16 +23,6 @@ bool processor_runs(ShiftSearchTarget target) {
 // Chosen during static initialisation, before any thread runs; only read afterwards,
 // unless the main thread sets another outside the parallel loops.
 ShiftSearchTarget chosen_target = runnable_shift_search_targets().back();
-
-// Whether bestScore would try the candidate filter, which reads the records: the
-// long tracks it pays on outweigh the records' cache misses.
-bool filter_may_pay(const SearchTracks& data, int a, int b, float minCommon, int scoreType) {
-    const ptrdiff_t N = data.ntracks[a];
-    if (N <= 0) return false;
-    const int lenA = data.direct[a * N].length;
-    const int lenB = data.direct[b * N].length;
-    return shift_filter_pays(lenA, lenB, admissible_shifts(lenA, lenB, minCommon), scoreType);
-}
 
 }  // namespace
 
@@ -99,12 +87,20 @@ void bestScore(const Sequence* sequences, const Track* tracks, const Track* mirr
 
 void bestScore_over(const SearchTracks& data, ScoreEntry* out, int a, int b, float minCommon,
                     int usemirroring, int normType, int scoreType) {
-    if (chosen_target == ShiftSearchTarget::reference || data.ntracks == nullptr ||
-        filter_may_pay(data, a, b, minCommon, scoreType)) {
+    if (chosen_target == ShiftSearchTarget::reference || data.ntracks == nullptr) {
         bestScore(data.sequences, data.tracks, data.mirrorTracks, out, a, b, minCommon, usemirroring,
                   normType, scoreType);
         return;
     }
-    bestScore_with_kernel_over(track_scores_kernel(chosen_target), data, out, a, b, minCommon,
+    const FirstTrackLengths lengths = first_track_lengths(data, a, b);
+    const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
+    // The candidate filter reads the records: on the long tracks it pays on, their cache
+    // misses matter little.
+    if (shift_filter_pays(lengths.lenA, lengths.lenB, range, scoreType)) {
+        bestScore(data.sequences, data.tracks, data.mirrorTracks, out, a, b, minCommon, usemirroring,
+                  normType, scoreType);
+        return;
+    }
+    bestScore_with_kernel_over(track_scores_kernel(chosen_target), data, range, out, a, b,
                                usemirroring, normType, scoreType);
 }

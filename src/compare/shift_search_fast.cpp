@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "compare/running_best.h"
 #include "compare/shift_range.h"
 
 namespace {
@@ -43,13 +42,41 @@ void sequence_scores(TrackScoresKernel kernel, ptrdiff_t N, PairOf pair_of, int 
     }
 }
 
-// The search over the range of the first tracks' lengths; direct_pair(t) and
-// mirrored_pair(t) give the views of track pair t.
+// What the plain search's running best ends with over the scores of shifts first ...
+// first + count - 1 (increasing shift, direct before mirrored), in two branch-light
+// passes: the greatest score M, then the first of the scores equal to M at the least
+// distance from 0. A later score replaces the running best only when it is greater, or
+// equal and strictly nearer 0, so the running best ends on exactly that score; nothing
+// above the sentinel leaves the sentinel at shift 0. NaN is never greater nor equal.
+ScoreEntry scan_of_scores(const float* direct, const float* mirrored, int first, int count) {
+    float M = SENTINEL_SCORE;
+    for (int k = 0; k < count; ++k) M = direct[k] > M ? direct[k] : M;
+    if (mirrored != nullptr) {
+        for (int k = 0; k < count; ++k) M = mirrored[k] > M ? mirrored[k] : M;
+    }
+    if (!(M > SENTINEL_SCORE)) return {SENTINEL_SCORE, 0, 0};
+    int best_k = -1;
+    uint8_t best_mirrored = 0;
+    int best_distance = 1 << 30;
+    for (int k = 0; k < count; ++k) {
+        const int s = first + k;
+        const int distance = s < 0 ? -s : s;
+        if (distance >= best_distance) continue;
+        if (direct[k] == M) {
+            best_k = k, best_mirrored = 0, best_distance = distance;
+        } else if (mirrored != nullptr && mirrored[k] == M) {
+            best_k = k, best_mirrored = 1, best_distance = distance;
+        }
+    }
+    const float score = best_mirrored ? mirrored[best_k] : direct[best_k];
+    return {score, static_cast<int16_t>(first + best_k), best_mirrored};
+}
+
+// The search over a range of shifts; direct_pair(t) and mirrored_pair(t) give the
+// views of track pair t.
 template <typename DirectPair, typename MirroredPair>
-ScoreEntry search(TrackScoresKernel kernel, ptrdiff_t N, FirstTrackLengths lengths,
-                  DirectPair direct_pair, MirroredPair mirrored_pair, float minCommon,
-                  int usemirroring, int normType, int scoreType) {
-    const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
+ScoreEntry search(TrackScoresKernel kernel, ptrdiff_t N, ShiftRange range, DirectPair direct_pair,
+                  MirroredPair mirrored_pair, int usemirroring, int normType, int scoreType) {
     if (range.first > range.last) return {SENTINEL_SCORE, 0, 0};
     const int count = range.last - range.first + 1;
     float* direct = search_scratch.direct;
@@ -58,13 +85,7 @@ ScoreEntry search(TrackScoresKernel kernel, ptrdiff_t N, FirstTrackLengths lengt
     if (usemirroring) {
         sequence_scores(kernel, N, mirrored_pair, range.first, count, normType, scoreType, mirrored);
     }
-    // The scan of the plain search, in the same order: increasing shift, direct first.
-    RunningBest best;
-    for (int k = 0; k < count; ++k) {
-        best.offer(direct[k], range.first + k, 0);
-        if (usemirroring) best.offer(mirrored[k], range.first + k, 1);
-    }
-    return {best.score, static_cast<int16_t>(best.shift), best.mirrored};
+    return scan_of_scores(direct, usemirroring ? mirrored : nullptr, range.first, count);
 }
 
 }  // namespace
@@ -88,20 +109,24 @@ void bestScore_with_kernel(TrackScoresKernel kernel, const Sequence* sequences, 
             return TrackPair{search_track_of(tracks[a * N + t]), search_track_of(poolB[b * N + t])};
         };
     };
-    *out = search(kernel, N, first_track_lengths(sequences, tracks, a, b), pair_in(tracks),
-                  pair_in(mirrorTracks), minCommon, usemirroring, normType, scoreType);
+    const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
+    *out = search(kernel, N, admissible_shifts(lengths.lenA, lengths.lenB, minCommon), pair_in(tracks),
+                  pair_in(mirrorTracks), usemirroring, normType, scoreType);
 }
 
-void bestScore_with_kernel_over(TrackScoresKernel kernel, const SearchTracks& data, ScoreEntry* out,
-                                int a, int b, float minCommon, int usemirroring, int normType,
+FirstTrackLengths first_track_lengths(const SearchTracks& data, int a, int b) {
+    const ptrdiff_t N = data.ntracks[a];
+    if (N <= 0) return {0, 0};
+    return {data.direct[a * N].length, data.direct[b * N].length};
+}
+
+void bestScore_with_kernel_over(TrackScoresKernel kernel, const SearchTracks& data, ShiftRange range,
+                                ScoreEntry* out, int a, int b, int usemirroring, int normType,
                                 int scoreType) {
     const ptrdiff_t N = data.ntracks[a];
-    const FirstTrackLengths lengths =
-        N > 0 ? FirstTrackLengths{data.direct[a * N].length, data.direct[b * N].length}
-              : FirstTrackLengths{0, 0};
     const auto pair_in = [&](const SearchTrack* poolB) {
         return [=](ptrdiff_t t) { return TrackPair{data.direct[a * N + t], poolB[b * N + t]}; };
     };
-    *out = search(kernel, N, lengths, pair_in(data.direct), pair_in(data.mirrored), minCommon,
-                  usemirroring, normType, scoreType);
+    *out = search(kernel, N, range, pair_in(data.direct), pair_in(data.mirrored), usemirroring,
+                  normType, scoreType);
 }
