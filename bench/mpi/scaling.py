@@ -7,7 +7,7 @@ Allreduce that chooses the pair (mean over the processes, and the largest), the
 matrix bytes and the peak resident memory per process, and whether the result is the
 single-process tool's byte for byte.
 
-  bench/mpi/scaling.py BUILD_DIR [--size N:LENGTH]... [--total T] [--ranks R...]
+  bench/mpi/scaling.py BUILD_DIR [--size N:LENGTH]... [--total T] [--ranks [R...]]
 
 BUILD_DIR is a build with -DALIGNCLUSTER_BENCH=ON (it has the profile library that
 every process preloads). Documents come from bench/endtoend/make_document.py, every
@@ -77,12 +77,12 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--size", action="append", default=None, help="N:LENGTH")
     parser.add_argument("--total", type=int, default=8, help="cores of the processes x threads runs")
-    parser.add_argument("--ranks", type=int, nargs="+", default=None,
-                        help="process counts of one thread each (default 1 2 4 ... cores)")
+    parser.add_argument("--ranks", type=int, nargs="*", default=None,
+                        help="process counts of one thread each (default 1 2 4 8 cores; none if empty)")
     args = parser.parse_args()
     sizes = args.size or ["4000:200", "2000:1024"]
     cores = os.cpu_count()
-    one_thread_ranks = args.ranks or sorted({1, 2, 4, 8, cores} & set(range(1, cores + 1)))
+    one_thread_ranks = args.ranks if args.ranks is not None else sorted({1, 2, 4, 8, cores} & set(range(1, cores + 1)))
     tool = os.path.join(args.build, "aligncluster")
     distributed = os.path.join(args.build, "aligncluster-mpi")
     profile_library = os.path.join(args.build, "libaligncluster_mpi_profile.so")
@@ -110,7 +110,9 @@ def main():
             for ranks, threads in mixes + [(r, 1) for r in one_thread_ranks]:
                 profile = os.path.join(scratch, "profile")
                 env = dict(base_env, OMP_NUM_THREADS=str(threads), ALIGNCLUSTER_PROFILE=profile)
+                # Waiting processes yield their core: the machine is shared.
                 command = ["mpirun", "-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none",
+                           "--mca", "mpi_yield_when_idle", "1",
                            "-x", "LD_PRELOAD=" + profile_library, "-x", "ALIGNCLUSTER_PROFILE",
                            "-x", "OMP_NUM_THREADS", "-x", "OMP_WAIT_POLICY",
                            "-np", str(ranks), distributed]

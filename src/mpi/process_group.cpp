@@ -14,17 +14,20 @@ namespace {
 int this_rank = 0;
 int rank_count = 1;
 
+void write_nowhere(const char*, size_t) {}
+
 // Every process meets a fatal error of the input or of the run at the same point of
 // the same work: each ends on its own, cleanly. Process 0 first writes out the "null"
-// lines it holds. (A failed write of standard output is met by process 0 alone; under
-// a launcher its standard output is a pipe to the launcher, which takes every byte.)
+// lines it holds. Only the process that wrote the message ends with status 1, which
+// becomes the job's: a launcher stops the job at the first non-zero status and might
+// cut short the message on its way. (A failed write of standard output is met by
+// process 0 alone; under a launcher its standard output is a pipe to the launcher,
+// which takes every byte.)
 [[noreturn]] void end_with_the_group() {
     if (this_rank == 0) stdout_buffer_flush_quietly();
     MPI_Finalize();
-    std::_Exit(1);
+    std::_Exit(stderr_sink == write_nowhere ? 0 : 1);
 }
-
-void write_nowhere(const char*, size_t) {}
 
 // The lowest process whose allocation failed reports its own request; all end.
 bool agree_on_allocation(bool failed) {

@@ -37,9 +37,10 @@ ToolResult run_distributed(const std::string& input, int ranks, const std::strin
     options.binary = ALIGNCLUSTER_MPIEXEC;
     // Quiet: the launcher's own notices would stand among the tool's messages. Shared
     // memory without the kernel's cross-process copy, which containers often forbid.
+    // Waiting processes yield their core to the others.
     options.args = {"-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none",
                     "--mca", "btl", "self,vader", "--mca", "btl_vader_single_copy_mechanism",
-                    "none", "--mca", "orte_tmpdir_base", session_directory(),
+                    "none", "--mca", "mpi_yield_when_idle", "1", "--mca", "orte_tmpdir_base", session_directory(),
                     "-np", std::to_string(ranks)};
     if (!wrapper.empty()) options.args.insert(options.args.end(), {"/bin/sh", "-c", wrapper});
     options.args.push_back(ALIGNCLUSTER_MPI_BINARY);
