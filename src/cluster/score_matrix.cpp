@@ -51,8 +51,13 @@ void bestscore_wipe_kernel(int32_t i, int32_t j, int32_t n, ScoreMatrix& matrix)
 
 namespace {
 
-// Runs the search for Sequence records first and second into cell `index`. The result
-// goes through a local entry: the cell's fields live in separate arrays.
+int64_t index_of_pair(int32_t x, int32_t y, int32_t n) {
+    const CellPosition cell = fold_pair(x, y, n);
+    return cell_index(n, cell.row, cell.col);
+}
+
+}  // namespace
+
 void search_into_cell(const SearchPools& pools, ScoreMatrix& matrix, int64_t index,
                       int32_t first, int32_t second, const SearchSettings& settings) {
     ScoreEntry result{};
@@ -60,13 +65,6 @@ void search_into_cell(const SearchPools& pools, ScoreMatrix& matrix, int64_t ind
                    settings.normType, settings.scoreType);
     write_cell(matrix, index, result);
 }
-
-int64_t index_of_pair(int32_t x, int32_t y, int32_t n) {
-    const CellPosition cell = fold_pair(x, y, n);
-    return cell_index(n, cell.row, cell.col);
-}
-
-}  // namespace
 
 void bestscore_cube_kernel(int32_t i, int32_t j, int32_t n, const SearchPools& pools,
                            ScoreMatrix& matrix, const SearchSettings& settings) {

@@ -109,5 +109,10 @@ void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int
                            const SearchPools& pools, ScoreMatrix& matrix,
                            const SearchSettings& settings);
 
+// The best shift search of Sequence records first and second into cell `index`, through
+// a local entry: the cell's fields live in separate arrays.
+void search_into_cell(const SearchPools& pools, ScoreMatrix& matrix, int64_t index,
+                      int32_t first, int32_t second, const SearchSettings& settings);
+
 // Fills a RowBest with the contents and position of cell (row, col).
 RowBest row_best_of_cell(const ScoreMatrix& matrix, int32_t row, int32_t col);

@@ -7,10 +7,10 @@
 
 #include "cluster/pair_choice.h"
 #include "cluster/run_steps.h"
-#include "compare/shift_search.h"
 #include "core/fatal.h"
 #include "core/notes.h"
 #include "core/state.h"
+#include "mpi/cluster_row.h"
 
 const RowBest NO_OFFER = [] {
     RowBest offer;
@@ -82,10 +82,9 @@ void release_rank_rows(RankRows& rows) {
     rows = RankRows{};
 }
 
-void fill_rank_rows(RankRows& rows, int32_t progress_step, bool prints_progress,
-                    int32_t rank0_rows) {
+void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_step,
+                    bool prints_progress, int32_t rank0_rows) {
     const int32_t n = rows.n;
-    const SearchPools pools = current_pools();
     const SearchSettings settings = current_settings();
     std::atomic<int64_t> rows_done{0};
 #pragma omp parallel for schedule(static, 1)
@@ -103,9 +102,8 @@ void fill_rank_rows(RankRows& rows, int32_t progress_step, bool prints_progress,
     }
 }
 
-void update_rank_rows(RankRows& rows, int32_t C, int32_t E) {
+void update_rank_rows(RankRows& rows, const SearchPools& pools, int32_t C, int32_t E) {
     const int32_t n = rows.n;
-    const SearchPools pools = current_pools();
     const SearchSettings settings = current_settings();
     ScoreMatrix& whole = rows.whole;
 #pragma omp parallel for schedule(dynamic, 4)
@@ -116,14 +114,10 @@ void update_rank_rows(RankRows& rows, int32_t C, int32_t E) {
             whole.score[cell_index(n, with_emptied.row, with_emptied.col)] = SENTINEL_SCORE;
         }
         const CellPosition with_cluster = fold_pair(a, C, n);
-        if (!holds_row(rows, with_cluster.row)) continue;
+        if (!holds_row(rows, with_cluster.row) || searched_for_cluster_row(a, C, slt)) continue;
         const int64_t index = cell_index(n, with_cluster.row, with_cluster.col);
         if (a != C && a != E && slt[a] != -1) {
-            ScoreEntry result{};
-            bestScore(pools.sequences, pools.tracks, pools.mirrorTracks, &result, slt[a < C ? a : C],
-                      slt[a < C ? C : a], settings.minCommon, settings.usemirroring,
-                      settings.normType, settings.scoreType);
-            write_cell(whole, index, result);
+            search_into_cell(pools, whole, index, slt[a < C ? a : C], slt[a < C ? C : a], settings);
         } else if (a != E) {
             whole.score[index] = SENTINEL_SCORE;
         }

@@ -30,11 +30,12 @@ void release_rank_rows(RankRows& rows);
 // Scores every pair whose cell lies in the rows held. After each row, process 0 prints
 // the progress lines of the single-process fill in proportion to its own rows done
 // (rank0_rows), so that the whole set is printed once its block is done.
-void fill_rank_rows(RankRows& rows, int32_t progress_step, bool prints_progress,
-                    int32_t rank0_rows);
+void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_step,
+                    bool prints_progress, int32_t rank0_rows);
 
-// The line update after the merge of slots C < E, for the cells in the rows held.
-void update_rank_rows(RankRows& rows, int32_t C, int32_t E);
+// The line update after the merge of slots C < E, for the cells in the rows held, but
+// for those of C with the occupied slots above it (rescore_cluster_row).
+void update_rank_rows(RankRows& rows, const SearchPools& pools, int32_t C, int32_t E);
 
 // Brings the row bests of the rows held up to date (first: the full pass) and returns
 // the best of them by the single-process rule, or a copy of NO_OFFER.

@@ -5,7 +5,8 @@
 // n - 1 pairs (the last holds none for even n and n/2 for odd n), so equal row counts
 // give each process the same cells and the same share of the first fill. Which rows a
 // merge rescores depends only on its slots, not on the deal: the pairs of the kept
-// slot with the slots above it share one row, the rest lie one to a row.
+// slot with the slots above it share one row, the rest lie one to a row; the searches
+// of that one row are shared out by the rows of the other slots (cluster_row.h).
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,9 @@ struct RowBlock {
 // The rows of process `rank` out of `ranks` in a matrix of `rows` rows. Process 0
 // holds a row whenever there is one.
 RowBlock rows_of_rank(int32_t rows, int rank, int ranks);
+
+// The process that holds row r.
+int rank_holding_row(int32_t rows, int32_t r, int ranks);
+
+// The row that holds the pairs (x, j > x) of slot x.
+inline int32_t row_of_slot(int32_t x, int32_t n) { return x < n / 2 ? x : n - 1 - x; }
