@@ -98,10 +98,8 @@ void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const Scor
     }
 }
 
-namespace {
-
-void refresh_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                 RowBest* rowBest) {
+void refresh_row_best(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                      RowBest* rowBest) {
     if (row_holds_merged_slot(r, n, C, E)) {
         bestscore_select_kernel(r, n, matrix, rowBest);
     } else {
@@ -109,18 +107,12 @@ void refresh_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& 
     }
 }
 
-}  // namespace
-
 void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                        RowBest* rowBest) {
-    refresh_row_bests(n, 0, score_matrix_rows(n), C, E, matrix, rowBest);
-}
-
-void refresh_row_bests(int32_t n, int32_t first_row, int32_t end_row, int32_t C, int32_t E,
-                       const ScoreMatrix& matrix, RowBest* rowBest) {
+    const int32_t rows = score_matrix_rows(n);
 #pragma omp parallel for schedule(static, 1)
-    for (int32_t r = first_row; r < end_row; ++r) {
-        refresh_row(r, n, C, E, matrix, rowBest);
+    for (int32_t r = 0; r < rows; ++r) {
+        refresh_row_best(r, n, C, E, matrix, rowBest);
     }
 }
 

@@ -16,12 +16,15 @@ void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest);
 void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                        RowBest* rowBest);
 
-// The same two passes over the rows first_row ... end_row - 1 only (in parallel, static
+// The row-best pass over the rows first_row ... end_row - 1 only (in parallel, static
 // schedule, chunk 1); the other rows are neither read nor written.
 void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatrix& matrix,
                  RowBest* rowBest);
-void refresh_row_bests(int32_t n, int32_t first_row, int32_t end_row, int32_t C, int32_t E,
-                       const ScoreMatrix& matrix, RowBest* rowBest);
+
+// The refresh of row r alone: scanned again when it holds the pairs of C or E, its
+// changed cells absorbed otherwise. Reads row r and writes entry r only.
+void refresh_row_best(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                      RowBest* rowBest);
 
 // The slots whose pairs (x, j > x) row r holds: x = r right of the diagonal, and
 // x = n-1-r left of it; -1 where there is none.

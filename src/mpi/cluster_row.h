@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cluster/score_matrix.h"
+#include "core/records.h"
 #include "mpi/rank_rows.h"
 
 // Whether the cell of the pair {a, C} is searched here rather than by the line update
@@ -17,5 +19,22 @@ inline bool searched_for_cluster_row(int32_t a, int32_t C, const int32_t* slots)
     return a > C && slots[a] != -1;
 }
 
-// Called by every process after update_rank_rows.
-void rescore_cluster_row(RankRows& rows, const SearchPools& pools, int32_t C);
+// This process's share of the searches of C's row after one merge.
+struct ClusterRowShare {
+    int32_t C = -1;
+    int holder = 0;                  // the process holding C's row
+    std::vector<int32_t> slots;      // the slots searched here, increasing
+    std::vector<ScoreEntry> results; // their results, in the same order
+    std::vector<int> bytes;          // every process's share, in bytes
+};
+
+// The share of this process, from the slot table (every process knows every share).
+ClusterRowShare plan_cluster_row(const RankRows& rows, int32_t C);
+
+// The search of the i-th slot of the share into its result. Any order, any thread.
+void search_for_cluster_row(ClusterRowShare& share, const SearchPools& pools,
+                            const SearchSettings& settings, int32_t i);
+
+// Called by every process once its searches are done: the holder of C's row gathers
+// every result and writes it into its cell.
+void gather_cluster_row(RankRows& rows, ClusterRowShare& share);

@@ -1,12 +1,14 @@
 #include "mpi/distributed_compute.h"
 
 #include <mpi.h>
+#include <omp.h>
 
 #include <cstdint>
 
 #include "cluster/run_steps.h"
 #include "cluster/score_matrix.h"
 #include "cluster/search_track_store.h"
+#include "cluster/work_team.h"
 #include "core/fatal.h"
 #include "core/notes.h"
 #include "core/state.h"
@@ -22,6 +24,38 @@ void release_run_memory(RankRows& rows) {
     release_rank_rows(rows);
     release_mirror_pool();
 }
+
+// What the team's steps of one merge read and write.
+struct MergeStep {
+    RankRows* rows;
+    SearchPools pools;
+    SearchSettings settings;
+    int32_t C;
+    int32_t E;
+    ClusterRowShare* share;
+};
+
+// Items 0 ... n-1: the line update of each slot; then the searches of C's row held here.
+void update_items(void* context, int32_t begin, int32_t end) {
+    MergeStep& step = *static_cast<MergeStep*>(context);
+    const int32_t n = step.rows->n;
+    for (int32_t i = begin; i < end; ++i) {
+        if (i < n) {
+            update_slot_cells(*step.rows, step.pools, step.settings, i, step.C, step.E);
+        } else {
+            search_for_cluster_row(*step.share, step.pools, step.settings, i - n);
+        }
+    }
+}
+
+void refresh_items(void* context, int32_t begin, int32_t end) {
+    MergeStep& step = *static_cast<MergeStep*>(context);
+    for (int32_t i = begin; i < end; ++i) {
+        refresh_rank_row(*step.rows, step.rows->block.first + i, step.C, step.E);
+    }
+}
+
+int32_t chunk_for(int32_t count, const WorkTeam& team) { return 1 + count / (team.threads() * 16); }
 
 }  // namespace
 
@@ -52,16 +86,25 @@ Sequence* compute_distributed() {
         return nullptr;
     }
 
+    // The merge steps run on a team that waits briefly between steps, not on a parallel
+    // region per step: a merge is short, and every wake-up would add to every merge.
+    WorkTeam team(omp_get_max_threads());
+    select_rank_rows(rows);
     start_offer_reduction();
     Sequence* cluster = nullptr;
-    int32_t C = -1, E = -1;  // the slots of the previous merge
     for (int32_t k = 1; k <= n - 1; ++k) {
-        const RowBest chosen = choose_among_processes(best_of_rank_rows(rows, k == 1, C, E));
+        const RowBest chosen = choose_among_processes(best_of_rank_rows(rows));
         if (!offer_precedes(chosen, NO_OFFER)) fatal("Error: No more scores!\n");
+        int32_t C = -1, E = -1;
         cluster = merge_chosen_pair(k, n, chosen, C, E);
         store.record_sequence(cluster->index);
-        update_rank_rows(rows, store.search_tracks(), C, E);
-        rescore_cluster_row(rows, store.search_tracks(), C);
+
+        ClusterRowShare share = plan_cluster_row(rows, C);
+        MergeStep step{&rows, store.search_tracks(), current_settings(), C, E, &share};
+        const int32_t updates = n + static_cast<int32_t>(share.slots.size());
+        team.run_step(update_items, &step, updates, chunk_for(updates, team));
+        gather_cluster_row(rows, share);
+        team.run_step(refresh_items, &step, block.count(), chunk_for(block.count(), team));
     }
     end_offer_reduction();
     release_run_memory(rows);

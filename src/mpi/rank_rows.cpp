@@ -102,35 +102,33 @@ void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_s
     }
 }
 
-void update_rank_rows(RankRows& rows, const SearchPools& pools, int32_t C, int32_t E) {
+void update_slot_cells(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
+                       int32_t a, int32_t C, int32_t E) {
     const int32_t n = rows.n;
-    const SearchSettings settings = current_settings();
     ScoreMatrix& whole = rows.whole;
-#pragma omp parallel for schedule(dynamic, 4)
-    for (int32_t a = 0; a < n; ++a) {
-        // The line kernel's two cells, each where it is held.
-        const CellPosition with_emptied = fold_pair(a, E, n);
-        if (a != E && holds_row(rows, with_emptied.row)) {
-            whole.score[cell_index(n, with_emptied.row, with_emptied.col)] = SENTINEL_SCORE;
-        }
-        const CellPosition with_cluster = fold_pair(a, C, n);
-        if (!holds_row(rows, with_cluster.row) || searched_for_cluster_row(a, C, slt)) continue;
-        const int64_t index = cell_index(n, with_cluster.row, with_cluster.col);
-        if (a != C && a != E && slt[a] != -1) {
-            search_into_cell(pools, whole, index, slt[a < C ? a : C], slt[a < C ? C : a], settings);
-        } else if (a != E) {
-            whole.score[index] = SENTINEL_SCORE;
-        }
+    const CellPosition with_emptied = fold_pair(a, E, n);
+    if (a != E && holds_row(rows, with_emptied.row)) {
+        whole.score[cell_index(n, with_emptied.row, with_emptied.col)] = SENTINEL_SCORE;
+    }
+    const CellPosition with_cluster = fold_pair(a, C, n);
+    if (!holds_row(rows, with_cluster.row) || searched_for_cluster_row(a, C, slt)) return;
+    const int64_t index = cell_index(n, with_cluster.row, with_cluster.col);
+    if (a != C && a != E && slt[a] != -1) {
+        search_into_cell(pools, whole, index, slt[a < C ? a : C], slt[a < C ? C : a], settings);
+    } else if (a != E) {
+        whole.score[index] = SENTINEL_SCORE;
     }
 }
 
-RowBest best_of_rank_rows(RankRows& rows, bool full_pass, int32_t C, int32_t E) {
-    const RowBlock block = rows.block;
-    if (full_pass) {
-        select_rows(rows.n, block.first, block.end, rows.whole, rows.wholeRowBest);
-    } else {
-        refresh_row_bests(rows.n, block.first, block.end, C, E, rows.whole, rows.wholeRowBest);
-    }
-    const int32_t chosen = choose_row(rows.rowBest, block.count());
+void refresh_rank_row(RankRows& rows, int32_t r, int32_t C, int32_t E) {
+    refresh_row_best(r, rows.n, C, E, rows.whole, rows.wholeRowBest);
+}
+
+void select_rank_rows(RankRows& rows) {
+    select_rows(rows.n, rows.block.first, rows.block.end, rows.whole, rows.wholeRowBest);
+}
+
+RowBest best_of_rank_rows(const RankRows& rows) {
+    const int32_t chosen = choose_row(rows.rowBest, rows.block.count());
     return chosen < 0 ? NO_OFFER : rows.rowBest[chosen];
 }

@@ -33,13 +33,22 @@ void release_rank_rows(RankRows& rows);
 void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_step,
                     bool prints_progress, int32_t rank0_rows);
 
-// The line update after the merge of slots C < E, for the cells in the rows held, but
-// for those of C with the occupied slots above it (rescore_cluster_row).
-void update_rank_rows(RankRows& rows, const SearchPools& pools, int32_t C, int32_t E);
+// The line kernel of slot a after the merge of slots C < E, for those of its two cells
+// that lie in the rows held, but for the cells of C with the occupied slots above it
+// (cluster_row.h). Run for every slot; slots run in any order, on any threads.
+void update_slot_cells(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
+                       int32_t a, int32_t C, int32_t E);
 
-// Brings the row bests of the rows held up to date (first: the full pass) and returns
-// the best of them by the single-process rule, or a copy of NO_OFFER.
-RowBest best_of_rank_rows(RankRows& rows, bool full_pass, int32_t C, int32_t E);
+// The row best of row r (held) after the update of the merge of C and E: its cells
+// absorbed, or the row scanned again when it holds C's or E's pairs. Rows run in any
+// order, on any threads.
+void refresh_rank_row(RankRows& rows, int32_t r, int32_t C, int32_t E);
+
+// Every row best of the rows held from a scan of its row, in parallel.
+void select_rank_rows(RankRows& rows);
+
+// The best of the row bests held by the single-process rule, or a copy of NO_OFFER.
+RowBest best_of_rank_rows(const RankRows& rows);
 
 // Offered by a process none of whose cells scores above the sentinel.
 extern const RowBest NO_OFFER;

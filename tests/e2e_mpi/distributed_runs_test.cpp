@@ -32,7 +32,8 @@ const std::string& session_directory() {
 }
 
 // wrapper: a shell command that execs "$0", the tool, in each process; empty for none.
-ToolResult run_distributed(const std::string& input, int ranks, const std::string& wrapper = "") {
+ToolResult run_distributed(const std::string& input, int ranks, const std::string& wrapper = "",
+                           int threads = 1) {
     ToolOptions options;
     options.binary = ALIGNCLUSTER_MPIEXEC;
     // Quiet: the launcher's own notices would stand among the tool's messages. Shared
@@ -46,7 +47,7 @@ ToolResult run_distributed(const std::string& input, int ranks, const std::strin
     options.args.push_back(ALIGNCLUSTER_MPI_BINARY);
     // Open MPI leaves its own allocations for the end of the process: the leak check of
     // a sanitized build would report them (the tool's own are checked in one process).
-    options.env = {{"OMP_NUM_THREADS", "1"}, {"OMP_WAIT_POLICY", "passive"},
+    options.env = {{"OMP_NUM_THREADS", std::to_string(threads)}, {"OMP_WAIT_POLICY", "passive"},
                    {"ASAN_OPTIONS", "detect_leaks=0:allocator_may_return_null=1"}};
     return run_tool(input, options);
 }
@@ -107,6 +108,10 @@ TEST(DistributedRuns, SameAsOneProcessOnVariedDocuments) {
                               tied_copies(17)}) {
         expect_same_for_ranks(d, EVERY_COUNT);
     }
+    // The merge steps shared by threads inside each process as well.
+    const Document mirroring = generated("mirroring, 2 processes of 3 threads", mirrored, 12);
+    SCOPED_TRACE(mirroring.name);
+    expect_same_run(run_cluster(mirroring.input, 1), run_distributed(mirroring.input, 2, "", 3));
 }
 
 TEST(DistributedRuns, SameAsOneProcessForFewSequences) {
