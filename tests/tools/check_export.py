@@ -93,6 +93,13 @@ class ExactOutput(unittest.TestCase):
                 f.write("null\nnull\n" + SMALL)
             self.assertEqual(run(["linkage", path], stdin=""), (0, b"0,1,0.5,2\n2,3,2,3\n", ""))
             self.assertEqual(run(["linkage", "-"], stdin="null\n" + SMALL), (0, b"0,1,0.5,2\n2,3,2,3\n", ""))
+            # A document that cannot be read leaves the output file as it was.
+            kept = os.path.join(folder, "kept.csv")
+            with open(kept, "w") as f:
+                f.write("old\n")
+            self.assertEqual(run(["linkage", "-o", kept], stdin="{")[0], 1)
+            with open(kept) as f:
+                self.assertEqual(f.read(), "old\n")
             out = os.path.join(folder, "z.npy")
             self.assertEqual(run(["linkage", path, "-o", out], stdin=""), (0, b"", ""))
             numpy.testing.assert_array_equal(numpy.load(out), [[0, 1, 0.5, 2], [2, 3, 2, 3]])

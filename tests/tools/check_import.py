@@ -190,6 +190,28 @@ class Tables(unittest.TestCase):
                 self.assertTrue(result.stderr.startswith(b"Error writing standard output"), result.stderr)
 
 
+def run_on_terminal(binary, args, typed):
+    """The binary with a pseudo-terminal as standard input, `typed` already in its line
+    buffer and ended by the end-of-file character."""
+    master, terminal = os.openpty()
+    os.write(master, typed + b"\x04")
+    result = subprocess.run([binary] + args, stdin=terminal, capture_output=True, timeout=120)
+    os.close(terminal)
+    os.close(master)
+    return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+
+class Terminal(unittest.TestCase):
+    def test_a_notice_when_standard_input_is_a_terminal(self):
+        self.assertEqual(run_on_terminal(IMPORT, [], b"x,1\n"),
+                         (0, doc([("x", [["1"]])]),
+                          "aligncluster-import: reading a table from standard input (Ctrl-D ends it; see --help)\n"))
+        code, out, err = run_on_terminal(EXPORT, ["linkage"], b'{"sequencelist":[]}\n')
+        self.assertEqual((code, out, err), (0, "", "aligncluster-export: reading a result document from standard "
+                                                  "input (Ctrl-D ends it; see --help)\n"))
+        self.assertEqual(run([], b"x,1\n")[2], "")  # a pipe gets none
+
+
 class Pipeline(unittest.TestCase):
     def test_the_bundled_table_through_the_tool_and_back(self):
         table = os.path.join(ROOT, "examples", "shapes.csv")

@@ -20,14 +20,16 @@ OutputFile::OutputFile(const std::string& path)
     if (is_stdout_) std::setvbuf(file_, buffer, _IOFBF, sizeof buffer);
 }
 
-bool OutputFile::is_terminal() const { return isatty(fileno(file_)) != 0; }
-
 void OutputFile::finish() {
     // A failed write leaves errno set; a later successful call does not clear it.
     if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
         fatal("Error writing %s: %s\n", name_.c_str(), std::strerror(errno));
     }
     if (!is_stdout_ && std::fclose(file_) != 0) fatal("Error writing %s: %s\n", name_.c_str(), std::strerror(errno));
+}
+
+void note_terminal_input(const char* tool, const char* what) {
+    if (isatty(STDIN_FILENO)) report("%s: reading %s from standard input (Ctrl-D ends it; see --help)\n", tool, what);
 }
 
 namespace {

@@ -17,7 +17,6 @@ public:
     void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), file_); }
     void put(char c) { std::fputc(c, file_); }
     void put_bytes(const void* bytes, size_t count) { std::fwrite(bytes, 1, count, file_); }
-    bool is_terminal() const;
     const std::string& name() const { return name_; }
 
     // Flushes and closes; a failed write anywhere ends the process with a message.
@@ -28,6 +27,11 @@ private:
     std::string name_;
     bool is_stdout_;
 };
+
+// When standard input is a terminal, one line on standard error saying that `tool`
+// reads `what` from it: someone who typed the command alone would otherwise face a
+// silent wait.
+void note_terminal_input(const char* tool, const char* what);
 
 // The shortest text that reads back to the same single-precision value; "nan",
 // "inf" and "-inf" for the values that are not finite.

@@ -34,8 +34,9 @@ void parse_result_stream(std::FILE* file, const std::string& source, JsonCallbac
         in_null_lines = false;
     };
     static char block[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    // A short block is the end: a terminal would give more after it.
+    for (size_t got = sizeof block; got == sizeof block;) {
+        got = std::fread(block, 1, sizeof block, file);
         for (size_t i = 0; i < got; ++i, ++offset) {
             if (in_null_lines) {
                 if (block[i] == NULL_LINE[null_line_matched]) {

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/fatal.h"
+#include "output_file.h"
 #include "profile_set.h"
 #include "table_reader.h"
 #include "track_table.h"
@@ -60,6 +61,7 @@ TrackTable read_table(const std::string& path, char separator, const ImportOptio
     TrackTable table;
     const bool from_stdin = path.empty() || path == "-";
     table.source = from_stdin ? "standard input" : path;
+    if (from_stdin) note_terminal_input("aligncluster-import", "a table");
     std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
     if (file == nullptr) fatal("Error: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
     TableReader reader(file, table.source, separator);

@@ -20,17 +20,20 @@ TableReader::TableReader(std::FILE* file, std::string source, char separator)
             }
         }
         if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-        const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-        if (got == 0) break;
+        if (at_end_) break;
+        const size_t wanted = buffer_.size() - end_;
+        const size_t got = std::fread(buffer_.data() + end_, 1, wanted, file_);
         end_ += got;
+        at_end_ = got < wanted;
     }
     if (std::ferror(file_)) fatal("Error: cannot read %s: %s\n", source_.c_str(), std::strerror(errno));
 }
 
 void TableReader::fill() {
     at_ = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    if (end_ == 0 && std::ferror(file_)) fatal("Error: cannot read %s: %s\n", source_.c_str(), std::strerror(errno));
+    end_ = at_end_ ? 0 : std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (end_ < buffer_.size()) at_end_ = true;
+    if (std::ferror(file_)) fatal("Error: cannot read %s: %s\n", source_.c_str(), std::strerror(errno));
 }
 
 int TableReader::get() {

@@ -27,5 +27,7 @@ private:
     char separator_;
     std::vector<char> buffer_;
     size_t at_ = 0, end_ = 0;
+    // A terminal gives more after an end of input: once seen, it is never read again.
+    bool at_end_ = false;
     size_t line_ = 1, row_line_ = 0;
 };
