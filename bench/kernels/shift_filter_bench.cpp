@@ -7,8 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench_tracks.h"
+#include "compare/fft_correlation.h"
 #include "compare/shift_filter.h"
 #include "compare/shift_kernel.h"
 #include "compare/shift_search.h"
@@ -70,7 +72,27 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
     state.counters["shift"] = out.shift;
 }
 
+// What bounds the filter: one forward transform and one correlation (the product of
+// two spectra and the inverse transform) at a size.
+void transforms(benchmark::State& state, int size) {
+    std::vector<double> values(size / 2, 0.5);
+    Spectrum x = make_spectrum(), y = make_spectrum();
+    double* c = make_correlation_buffer();
+    spectrum_of(values.data(), size / 2, size, y);
+    for (auto _ : state) {
+        spectrum_of(values.data(), size / 2, size, x);
+        correlate_spectra(x, y, c);
+        benchmark::DoNotOptimize(c[0]);
+    }
+    free_spectrum(x);
+    free_spectrum(y);
+    free_correlation_buffer(c);
+}
+
 const int registered = [] {
+    for (int size : {256, 1024, 2048}) {
+        benchmark::RegisterBenchmark(("filter/fft/size:" + std::to_string(size)).c_str(), transforms, size);
+    }
     const char* way_names[] = {"plain", "scan", "filter", "dispatch"};
     for (int style = 0; style <= 3; ++style) {
         for (int length : {64, 128, 200, 512, 1024}) {
