@@ -65,13 +65,14 @@ ProgramSteps single_process_steps() {
 }
 
 int run_program(int argc, char** argv, const ProgramSteps& steps) {
+    // A closed pipe on standard output then shows as a write error with its message,
+    // for the usage as for the result document.
+    std::signal(SIGPIPE, SIG_IGN);
     take_quiet_option(argc, argv);
     if (handle_info_option(argc, argv)) {
         stdout_buffer_flush();
         return 0;
     }
-    // A closed pipe on standard output then shows as a write error with its message.
-    std::signal(SIGPIPE, SIG_IGN);
     read_command_line(argc, argv);
     // Someone who typed the command alone would otherwise face a silent wait.
     if (notes_wanted && isatty(STDIN_FILENO)) {

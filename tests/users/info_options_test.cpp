@@ -41,15 +41,31 @@ TEST(InfoOptions, VersionPrintsTheProjectVersion) {
     EXPECT_EQ(r.err, "");
 }
 
-// The usage and the version count as written only when standard output took them.
-TEST(InfoOptions, FullStandardOutputIsAnError) {
-    for (const char* flag : {"--help", "--version"}) {
-        const int full = open("/dev/full", O_WRONLY);
-        ASSERT_GE(full, 0);
-        const ToolResult r = run_tool("", {.args = {flag}, .stdout_fd = full});
-        close(full);
-        EXPECT_EQ(r.status, 1) << flag;
-        EXPECT_EQ(r.err, std::string("Error writing standard output: ") + std::strerror(ENOSPC) + "\n") << flag;
+// The usage and the version count as written only when standard output took them: a
+// full device and a pipe whose reader has gone are write errors, not success or a signal.
+TEST(InfoOptions, AnOutputThatTakesNothingIsAnError) {
+    struct Sink {
+        const char* name;
+        int error;
+    };
+    for (const Sink sink : {Sink{"/dev/full", ENOSPC}, Sink{"a pipe without reader", EPIPE}}) {
+        for (const char* flag : {"--help", "--version"}) {
+            int fd = -1;
+            if (sink.error == ENOSPC) {
+                fd = open("/dev/full", O_WRONLY);
+            } else {
+                int ends[2];
+                ASSERT_EQ(pipe(ends), 0);
+                close(ends[0]);
+                fd = ends[1];
+            }
+            ASSERT_GE(fd, 0);
+            const ToolResult r = run_tool("", {.args = {flag}, .stdout_fd = fd});
+            close(fd);
+            EXPECT_EQ(r.status, 1) << flag << " into " << sink.name;
+            EXPECT_EQ(r.err, std::string("Error writing standard output: ") + std::strerror(sink.error) + "\n")
+                << flag << " into " << sink.name;
+        }
     }
 }
 
