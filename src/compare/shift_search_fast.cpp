@@ -42,34 +42,48 @@ void sequence_scores(TrackScoresKernel kernel, ptrdiff_t N, PairOf pair_of, int 
     }
 }
 
+// The greatest of start and values[0 ... count-1], NaN skipped, in four independent
+// chains. Only the value matters (the scan below takes the bits from the scores), so
+// the order of the comparisons is free.
+float greatest_score(const float* values, int count, float start) {
+    float g[4] = {start, start, start, start};
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        for (int j = 0; j < 4; ++j) g[j] = values[k + j] > g[j] ? values[k + j] : g[j];
+    }
+    for (; k < count; ++k) g[0] = values[k] > g[0] ? values[k] : g[0];
+    const float x = g[0] > g[1] ? g[0] : g[1];
+    const float y = g[2] > g[3] ? g[2] : g[3];
+    return x > y ? x : y;
+}
+
 // What the plain search's running best ends with over the scores of shifts first ...
-// first + count - 1 (increasing shift, direct before mirrored), in two branch-light
-// passes: the greatest score M, then the first of the scores equal to M at the least
-// distance from 0. A later score replaces the running best only when it is greater, or
-// equal and strictly nearer 0, so the running best ends on exactly that score; nothing
-// above the sentinel leaves the sentinel at shift 0. NaN is never greater nor equal.
+// first + count - 1 (increasing shift, direct before mirrored). A later score replaces
+// the running best only when it is greater, or equal and strictly nearer 0, so the
+// running best ends on the greatest score M at the least distance from 0, the negative
+// shift before the positive one and the direct score before the mirrored one at one
+// shift: the first score equal to M met walking outwards from shift 0 in that order.
+// Nothing above the sentinel leaves the sentinel at shift 0. NaN is never greater nor
+// equal.
 ScoreEntry scan_of_scores(const float* direct, const float* mirrored, int first, int count) {
-    float M = SENTINEL_SCORE;
-    for (int k = 0; k < count; ++k) M = direct[k] > M ? direct[k] : M;
-    if (mirrored != nullptr) {
-        for (int k = 0; k < count; ++k) M = mirrored[k] > M ? mirrored[k] : M;
-    }
+    float M = greatest_score(direct, count, SENTINEL_SCORE);
+    if (mirrored != nullptr) M = greatest_score(mirrored, count, M);
     if (!(M > SENTINEL_SCORE)) return {SENTINEL_SCORE, 0, 0};
-    int best_k = -1;
-    uint8_t best_mirrored = 0;
-    int best_distance = 1 << 30;
-    for (int k = 0; k < count; ++k) {
-        const int s = first + k;
-        const int distance = s < 0 ? -s : s;
-        if (distance >= best_distance) continue;
-        if (direct[k] == M) {
-            best_k = k, best_mirrored = 0, best_distance = distance;
-        } else if (mirrored != nullptr && mirrored[k] == M) {
-            best_k = k, best_mirrored = 1, best_distance = distance;
-        }
+    const int last = first + count - 1;
+    const int farthest = -first > last ? -first : last;
+    ScoreEntry found{SENTINEL_SCORE, 0, 0};  // kept only if M were none of the scores
+    const auto holds_M = [&](int s) {
+        if (s < first || s > last) return false;
+        const int k = s - first;
+        if (direct[k] == M) found = {direct[k], static_cast<int16_t>(s), 0};
+        else if (mirrored != nullptr && mirrored[k] == M) found = {mirrored[k], static_cast<int16_t>(s), 1};
+        else return false;
+        return true;
+    };
+    for (int d = 0; d <= farthest; ++d) {
+        if (holds_M(-d) || (d != 0 && holds_M(d))) break;
     }
-    const float score = best_mirrored ? mirrored[best_k] : direct[best_k];
-    return {score, static_cast<int16_t>(first + best_k), best_mirrored};
+    return found;
 }
 
 // The search over a range of shifts; direct_pair(t) and mirrored_pair(t) give the
