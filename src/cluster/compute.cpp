@@ -109,35 +109,6 @@ double update_cost_estimate(int32_t occupied_slots, int32_t cluster_length) {
     return occupied_slots * per_track * trackcount * (usemirroring != 0 ? 2 : 1);
 }
 
-// Which way of running the updates is faster on this machine now: on a machine where
-// other work holds the cores, a helper that loses its core in the middle of a step
-// holds up every merge, and the calling thread alone may be faster. Both ways are
-// timed per row as the run goes, every PROBE_INTERVAL-th update tries the other way,
-// and the rest take the faster one. The result is the same either way.
-class UpdateClock {
-public:
-    bool share_next() {
-        if (shared_ns_ == 0.0) return true;
-        if (alone_ns_ == 0.0) return false;
-        const bool faster_shared = shared_ns_ <= alone_ns_;
-        return ++updates_ % PROBE_INTERVAL == 0 ? !faster_shared : faster_shared;
-    }
-    void record(bool shared, double nanoseconds_per_row) {
-        double& estimate = shared ? shared_ns_ : alone_ns_;
-        estimate = estimate == 0.0 ? nanoseconds_per_row : 0.75 * estimate + 0.25 * nanoseconds_per_row;
-    }
-
-private:
-    static constexpr int PROBE_INTERVAL = 16;
-    double shared_ns_ = 0.0;
-    double alone_ns_ = 0.0;
-    int updates_ = 0;
-};
-
-double nanoseconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-}
-
 struct SharedUpdate {
     const MergeUpdate* update;
     const int32_t* rows;
@@ -153,7 +124,6 @@ void update_row_items(void* context, int32_t begin, int32_t end) {
 Sequence* merge_on_one_team(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
                             SearchTrackStore& store) {
     WorkTeam team(omp_get_max_threads());
-    UpdateClock clock;
     LiveRows live = all_live_rows(n);
     Sequence* cluster = nullptr;
     for (int32_t k = 1; k <= n - 1; ++k) {
@@ -164,19 +134,14 @@ Sequence* merge_on_one_team(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
         const MergeUpdate update{n, C, E, &matrix, rowBest, store.search_tracks(), current_settings()};
         const int32_t count = static_cast<int32_t>(live.rows.size());
         const int32_t cluster_length = track_mem[int64_t{slt[C]} * trackcount].trk_len;
-        bool share = chosen_update_sharing == UpdateSharing::always;
-        if (!share && team.threads() > 1 &&
-            update_cost_estimate(n - k, cluster_length) > SHARED_UPDATE_NANOSECONDS) {
-            share = clock.share_next();
-        }
-        const auto start = std::chrono::steady_clock::now();
-        if (share) {
+        const bool worth_sharing = chosen_update_sharing == UpdateSharing::always ||
+                                   update_cost_estimate(n - k, cluster_length) > SHARED_UPDATE_NANOSECONDS;
+        if (team.threads() > 1 && worth_sharing) {
             SharedUpdate shared{&update, live.rows.data()};
             team.run_step(update_row_items, &shared, count, 1 + count / (team.threads() * 16));
         } else {
             update_rows(update, live.rows.data(), 0, count);
         }
-        clock.record(share, nanoseconds_since(start) / count);
         finish_update(update, live);
     }
     return cluster;
