@@ -98,17 +98,6 @@ Sequence* merge_with_full_passes(int32_t n, ScoreMatrix& matrix, RowBest* rowBes
     return cluster;
 }
 
-// Below this estimated work a merge's update runs on the calling thread alone: waking
-// the team would cost more than it saves.
-constexpr double SHARED_UPDATE_NANOSECONDS = 40000.0;
-
-// A rough cost of the update after a merge: one search per occupied slot, each a fixed
-// cost plus terms over the cluster's shifts and overlaps.
-double update_cost_estimate(int32_t occupied_slots, int32_t cluster_length) {
-    const double per_track = 60.0 + 0.25 * cluster_length * cluster_length;
-    return occupied_slots * per_track * trackcount * (usemirroring != 0 ? 2 : 1);
-}
-
 struct SharedUpdate {
     const MergeUpdate* update;
     const int32_t* rows;
@@ -135,7 +124,7 @@ Sequence* merge_on_one_team(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
         const int32_t count = static_cast<int32_t>(live.rows.size());
         const int32_t cluster_length = track_mem[int64_t{slt[C]} * trackcount].trk_len;
         const bool worth_sharing = chosen_update_sharing == UpdateSharing::always ||
-                                   update_cost_estimate(n - k, cluster_length) > SHARED_UPDATE_NANOSECONDS;
+                                   update_worth_sharing(n - k, cluster_length);
         if (team.threads() > 1 && worth_sharing) {
             SharedUpdate shared{&update, live.rows.data()};
             team.run_step(update_row_items, &shared, count, 1 + count / (team.threads() * 16));

@@ -55,7 +55,18 @@ void refresh_items(void* context, int32_t begin, int32_t end) {
     }
 }
 
-int32_t chunk_for(int32_t count, const WorkTeam& team) { return 1 + count / (team.threads() * 16); }
+// Runs a step on the team, or on the calling thread alone when it is too small to be
+// worth the wake-up.
+void run_merge_step(WorkTeam& team, bool worth_sharing, StepItems items, MergeStep& step, int32_t count) {
+    if (team.threads() > 1 && worth_sharing) {
+        team.run_step(items, &step, count, 1 + count / (team.threads() * 16));
+    } else {
+        items(&step, 0, count);
+    }
+}
+
+// Below about this many rows the refresh (a few cells each) costs less than a wake-up.
+constexpr int32_t SHARED_REFRESH_ROWS = 1024;
 
 }  // namespace
 
@@ -101,10 +112,12 @@ Sequence* compute_distributed() {
 
         ClusterRowShare share = plan_cluster_row(rows, C);
         MergeStep step{&rows, store.search_tracks(), current_settings(), C, E, &share};
-        const int32_t updates = n + static_cast<int32_t>(share.slots.size());
-        team.run_step(update_items, &step, updates, chunk_for(updates, team));
+        // About an equal share of the occupied slots' searches falls to each process.
+        const int32_t cluster_length = track_mem[int64_t{slt[C]} * trackcount].trk_len;
+        const bool worth_sharing = update_worth_sharing((n - k) / group_size() + 1, cluster_length);
+        run_merge_step(team, worth_sharing, update_items, step, n + static_cast<int32_t>(share.slots.size()));
         gather_cluster_row(rows, share);
-        team.run_step(refresh_items, &step, block.count(), chunk_for(block.count(), team));
+        run_merge_step(team, block.count() >= SHARED_REFRESH_ROWS, refresh_items, step, block.count());
     }
     end_offer_reduction();
     release_run_memory(rows);
