@@ -1,6 +1,8 @@
 // One best shift search per score style and track length, for the plain kernel and for
-// every vectorised target this processor runs, on one thread. "terms" counts the
-// position-shift pairs the style sums over (the overlap, or the union for style 1).
+// every vectorised target this processor runs, on one thread, from the records
+// ("bestScore/...") and, at the short lengths where the fixed costs of a call weigh
+// most, from the dense views the run searches ("bestScore_over/..."). "terms" counts
+// the position-shift pairs the style sums over (the overlap, or the union for style 1).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -49,16 +51,36 @@ void search(benchmark::State& state, ShiftSearchTarget target, int style, int le
     state.counters["shift"] = out.shift;
 }
 
+// The same search through the views of the search data, as the fill and the merge loop
+// run it.
+void search_over(benchmark::State& state, ShiftSearchTarget target, int style, int length) {
+    const Pair p = make_pair(length, style);
+    const int32_t ntracks[2] = {1, 1};
+    const SearchTrack views[2] = {search_track_of(p.tracks[0]), search_track_of(p.tracks[1])};
+    const SearchTracks data{p.sequences, p.tracks, nullptr, ntracks, views, nullptr};
+    set_shift_search_target(target);
+    ScoreEntry out{};
+    for (auto _ : state) {
+        bestScore_over(data, &out, 0, 1, 0.2f, 0, 3, style);
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["terms"] = benchmark::Counter(p.terms, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["shift"] = out.shift;
+}
+
+void register_targets(const char* kind, void (*run)(benchmark::State&, ShiftSearchTarget, int, int),
+                      int style, int length) {
+    for (ShiftSearchTarget target : runnable_shift_search_targets()) {
+        const std::string name = std::string(kind) + "/style:" + std::to_string(style) + "/len:" +
+                                 std::to_string(length) + "/" + shift_search_target_name(target);
+        benchmark::RegisterBenchmark(name.c_str(), run, target, style, length);
+    }
+}
+
 const int registered = [] {
     for (int style = 0; style <= 3; ++style) {
-        for (int length : {16, 200, 512, 1024}) {
-            for (ShiftSearchTarget target : runnable_shift_search_targets()) {
-                const std::string name = std::string("bestScore/style:") + std::to_string(style) +
-                                         "/len:" + std::to_string(length) + "/" +
-                                         shift_search_target_name(target);
-                benchmark::RegisterBenchmark(name.c_str(), search, target, style, length);
-            }
-        }
+        for (int length : {16, 64, 200, 512, 1024}) register_targets("bestScore", search, style, length);
+        for (int length : {16, 64}) register_targets("bestScore_over", search_over, style, length);
     }
     return 0;
 }();
