@@ -42,19 +42,24 @@ void sequence_scores(TrackScoresKernel kernel, ptrdiff_t N, PairOf pair_of, int 
     }
 }
 
-// The greatest of start and values[0 ... count-1], NaN skipped, in four independent
-// chains. Only the value matters (the scan below takes the bits from the scores), so
+// The greatest of start and values[0 ... count-1], NaN skipped, in four lanes of a
+// vector of the baseline instruction set (a comparison that fails on NaN keeps the
+// lane). Only the value matters (the scan below takes the bits from the scores), so
 // the order of the comparisons is free.
 float greatest_score(const float* values, int count, float start) {
-    float g[4] = {start, start, start, start};
+    typedef float FourFloats __attribute__((vector_size(16)));
+    FourFloats g = {start, start, start, start};
     int k = 0;
     for (; k + 4 <= count; k += 4) {
-        for (int j = 0; j < 4; ++j) g[j] = values[k + j] > g[j] ? values[k + j] : g[j];
+        FourFloats v;
+        __builtin_memcpy(&v, values + k, sizeof v);
+        g = v > g ? v : g;
     }
-    for (; k < count; ++k) g[0] = values[k] > g[0] ? values[k] : g[0];
-    const float x = g[0] > g[1] ? g[0] : g[1];
+    float x = g[0] > g[1] ? g[0] : g[1];
     const float y = g[2] > g[3] ? g[2] : g[3];
-    return x > y ? x : y;
+    x = x > y ? x : y;
+    for (; k < count; ++k) x = values[k] > x ? values[k] : x;
+    return x;
 }
 
 // What the plain search's running best ends with over the scores of shifts first ...
