@@ -20,15 +20,26 @@ constexpr bool BUILT = false;
 #define ALIGNCLUSTER_MPIEXEC ""
 #endif
 
-// A session directory of the launcher's own for this test program: launchers started
-// at the same moment by other tests otherwise race to create the shared one.
-const std::string& session_directory() {
-    static const std::string directory = [] {
+// A session directory of the launcher's own for this test program, removed at its end:
+// launchers started at the same moment by other tests otherwise race to create the
+// shared one.
+struct SessionDirectory {
+    std::string path;
+    SessionDirectory() {
         char pattern[] = "/tmp/aligncluster-mpi-test-XXXXXX";
         const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return directory;
+        path = made != nullptr ? made : "";
+    }
+    ~SessionDirectory() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& session_directory() {
+    static const SessionDirectory directory;
+    static const std::string fallback = "/tmp";
+    return directory.path.empty() ? fallback : directory.path;
 }
 
 // wrapper: a shell command that execs "$0", the tool, in each process; empty for none.
