@@ -6,27 +6,16 @@
 
 #include "core/fatal.h"
 #include "json/json_parser.h"
+#include "result_position.h"
 #include "result_stream.h"
 
 namespace {
-
-// The document's nesting, counted from the top-level object: its members arrive at
-// level 1, sequence objects open at 2, their members at 3, track objects open at 4,
-// track members at 5 and the numbers of "trk" and "weight" at 6.
-constexpr int LEVELS = 8;
 
 struct ReaderState {
     ResultTree* tree;
     const TrackSelection* keep;
     const std::string* source;
-    int level = 0;
-    std::string key[LEVELS];  // the last key read at each level
-    bool in_sequencelist = false;
-    bool has_sequencelist = false;
-    // Only members of objects are fields: an array or a number where a sequence or a
-    // track belongs holds none.
-    bool in_sequence = false;  // a sequence object of the list is open
-    bool in_track = false;     // a track object of that sequence's "tracks" is open
+    ResultPosition position;
 };
 
 // No result holds more: the inputs and the clusters of the largest run.
@@ -58,8 +47,9 @@ void take_sequence_field(ExportSequence& s, const std::string& key, int event, c
 void take_track_number(ReaderState& state, int event, const JsonValue* value) {
     ExportSequence& s = state.tree->sequences.back();
     ExportTrack& track = s.tracks.back();
-    const bool is_value = state.key[5] == "trk";
-    if (!is_value && state.key[5] != "weight") return;
+    const std::string& list = state.position.key_at(5);
+    const bool is_value = list == "trk";
+    if (!is_value && list != "weight") return;
     if (is_value) ++track.length;
     if (!keeps_values(state, s.tracks.size() - 1)) return;
     float number = std::numeric_limits<float>::quiet_NaN();  // null stands for a non-finite value
@@ -82,56 +72,35 @@ void drop_unwanted_values(ReaderState& state) {
 int on_event(void* context, int event, const JsonValue* value) {
     ReaderState& state = *static_cast<ReaderState*>(context);
     std::vector<ExportSequence>& sequences = state.tree->sequences;
-    const int level = state.level;
-    const std::string& key = state.key[level < LEVELS ? level : LEVELS - 1];
-    switch (event) {
-        case JSON_EVENT_OBJECT_BEGIN:
-        case JSON_EVENT_ARRAY_BEGIN:
-            if (event == JSON_EVENT_ARRAY_BEGIN && level == 1 && key == "sequencelist") {
-                state.in_sequencelist = true;
-                state.has_sequencelist = true;
+    const ResultPosition& position = state.position;
+    switch (state.position.advance(event, value)) {
+        case ResultPosition::Step::sequence_opens:
+            if (sequences.size() == MOST_RESULT_SEQUENCES) {
+                fatal("Error: %s: more than %zu sequences, more than a result holds\n", state.source->c_str(),
+                      MOST_RESULT_SEQUENCES);
             }
-            if (event == JSON_EVENT_OBJECT_BEGIN && state.in_sequencelist) {
-                if (level == 2) {
-                    if (sequences.size() == MOST_RESULT_SEQUENCES) {
-                        fatal("Error: %s: more than %zu sequences, more than a result holds\n", state.source->c_str(),
-                              MOST_RESULT_SEQUENCES);
-                    }
-                    sequences.emplace_back();
-                    state.in_sequence = true;
-                }
-                if (level == 4 && state.in_sequence && state.key[3] == "tracks") {
-                    sequences.back().tracks.emplace_back();
-                    state.in_track = true;
-                }
-            }
-            state.level = level + 1;
-            if (state.level < LEVELS) state.key[state.level].clear();
+            sequences.emplace_back();
             return 1;
-        case JSON_EVENT_OBJECT_END:
-        case JSON_EVENT_ARRAY_END:
-            state.level = level - 1;
-            if (state.level == 2 && state.in_sequence) {
-                drop_unwanted_values(state);
-                state.in_sequence = false;
-            }
-            if (state.level == 1) state.in_sequencelist = false;
-            if (state.level == 4) state.in_track = false;
+        case ResultPosition::Step::track_opens:
+            sequences.back().tracks.emplace_back();
             return 1;
-        case JSON_EVENT_KEY:
-            if (level < LEVELS) state.key[level].assign(value->text, value->text_length);
+        case ResultPosition::Step::sequence_closes:
+            drop_unwanted_values(state);
             return 1;
-        case JSON_EVENT_STRING:
-            if (state.in_sequence && level == 3 && key == "identifier") {
-                sequences.back().identifier.assign(value->text, value->text_length);
-            }
+        case ResultPosition::Step::moved:
             return 1;
-        default:
+        case ResultPosition::Step::value:
             break;
     }
-    if (level == 3 && state.in_sequence) take_sequence_field(sequences.back(), key, event, value);
-    if (level == 6 && state.in_track && event != JSON_EVENT_TRUE && event != JSON_EVENT_FALSE &&
-        event != JSON_EVENT_STRING) {
+    const int level = position.level();
+    if (event == JSON_EVENT_STRING) {
+        if (position.in_sequence() && level == 3 && position.key() == "identifier") {
+            sequences.back().identifier.assign(value->text, value->text_length);
+        }
+        return 1;
+    }
+    if (level == 3 && position.in_sequence()) take_sequence_field(sequences.back(), position.key(), event, value);
+    if (level == 6 && position.in_track() && event != JSON_EVENT_TRUE && event != JSON_EVENT_FALSE) {
         take_track_number(state, event, value);
     }
     return 1;
@@ -179,7 +148,7 @@ ResultTree read_result_tree(std::FILE* file, const std::string& source, const Tr
     state.source = &source;
 
     parse_result_stream(file, source, on_event, &state);
-    if (!state.has_sequencelist) fatal("Error: %s: the result document has no \"sequencelist\"\n", source.c_str());
+    if (!state.position.has_sequencelist()) fatal("Error: %s: the result document has no \"sequencelist\"\n", source.c_str());
     link_tree(tree, source);
     return tree;
 }

@@ -7,26 +7,16 @@
 #include "core/fatal.h"
 #include "json/json_parser.h"
 #include "plot_limits.h"
+#include "result_position.h"
 #include "result_stream.h"
 
 namespace {
 
-// The document's nesting, counted from the top-level object: its members arrive at
-// level 1, sequence objects open at 2, their members at 3, track objects open at 4,
-// track members at 5 and the numbers of "trk" and "weight" at 6.
-constexpr int LEVELS = 8;
-
 struct ReaderState {
     ResultDocument* document;
     const std::string* source;
-    int level = 0;
-    std::string key[LEVELS];  // the last key read at each level
-    bool in_sequencelist = false;
-    // Only members of objects are fields: an array or a number where a sequence or a
-    // track belongs holds none.
-    bool in_sequence = false;  // a sequence object of the list is open
-    bool in_track = false;     // a track object of that sequence's "tracks" is open
-    size_t bytes = 0;          // memory the document takes so far
+    ResultPosition position;
+    size_t bytes = 0;  // memory the document takes so far
 };
 
 // Counts memory the document is about to take, and stops at the bound. Records are
@@ -73,62 +63,44 @@ void take_sequence_field(PlotSequence& s, const std::string& key, double number)
 int on_event(void* context, int event, const JsonValue* value) {
     ReaderState& state = *static_cast<ReaderState*>(context);
     ResultDocument& document = *state.document;
-    const int level = state.level;
-    const std::string& key = state.key[level < LEVELS ? level : LEVELS - 1];
-    switch (event) {
-        case JSON_EVENT_OBJECT_BEGIN:
-        case JSON_EVENT_ARRAY_BEGIN:
-            if (event == JSON_EVENT_ARRAY_BEGIN && level == 1 && key == "sequencelist") {
-                state.in_sequencelist = true;
-                document.has_sequencelist = true;
+    const ResultPosition& position = state.position;
+    switch (state.position.advance(event, value)) {
+        case ResultPosition::Step::sequence_opens:
+            if (document.sequences.size() == MAX_PLOT_SEQUENCES) {
+                fatal("Error: %s: the result document holds more than %zu sequences\n", state.source->c_str(),
+                      MAX_PLOT_SEQUENCES);
             }
-            if (event == JSON_EVENT_OBJECT_BEGIN && state.in_sequencelist) {
-                if (level == 2) {
-                    if (document.sequences.size() == MAX_PLOT_SEQUENCES) {
-                        fatal("Error: %s: the result document holds more than %zu sequences\n",
-                              state.source->c_str(), MAX_PLOT_SEQUENCES);
-                    }
-                    take_bytes(state, 2 * sizeof(PlotSequence));
-                    document.sequences.emplace_back();
-                    state.in_sequence = true;
-                }
-                if (level == 4 && state.in_sequence && state.key[3] == "tracks") {
-                    take_bytes(state, 2 * sizeof(PlotTrack));
-                    document.sequences.back().tracks.emplace_back();
-                    state.in_track = true;
-                }
-            }
-            state.level = level + 1;
-            if (state.level < LEVELS) state.key[state.level].clear();
+            take_bytes(state, 2 * sizeof(PlotSequence));
+            document.sequences.emplace_back();
             return 1;
-        case JSON_EVENT_OBJECT_END:
-        case JSON_EVENT_ARRAY_END:
-            state.level = level - 1;
-            if (state.level == 1) state.in_sequencelist = false;
-            if (state.level == 2) state.in_sequence = false;
-            if (state.level == 4) state.in_track = false;
+        case ResultPosition::Step::track_opens:
+            take_bytes(state, 2 * sizeof(PlotTrack));
+            document.sequences.back().tracks.emplace_back();
             return 1;
-        case JSON_EVENT_KEY:
-            if (level < LEVELS) state.key[level].assign(value->text, value->text_length);
+        case ResultPosition::Step::sequence_closes:
+        case ResultPosition::Step::moved:
             return 1;
-        case JSON_EVENT_STRING:
-            if (level == 3 && state.in_sequence && key == "identifier") {
-                take_bytes(state, value->text_length);
-                document.sequences.back().identifier.assign(value->text, value->text_length);
-            }
-            if (level == 5 && state.in_track && key == "name") {
-                take_bytes(state, value->text_length);
-                document.sequences.back().tracks.back().name.assign(value->text, value->text_length);
-            }
-            return 1;
-        default:
+        case ResultPosition::Step::value:
             break;
+    }
+    const int level = position.level();
+    const std::string& key = position.key();
+    if (event == JSON_EVENT_STRING) {
+        if (level == 3 && position.in_sequence() && key == "identifier") {
+            take_bytes(state, value->text_length);
+            document.sequences.back().identifier.assign(value->text, value->text_length);
+        }
+        if (level == 5 && position.in_track() && key == "name") {
+            take_bytes(state, value->text_length);
+            document.sequences.back().tracks.back().name.assign(value->text, value->text_length);
+        }
+        return 1;
     }
     if (!is_number_event(event)) return 1;
     const double number = number_of(event, value);
     if (level == 1) take_setting(document, key, number);
-    if (level == 3 && state.in_sequence) take_sequence_field(document.sequences.back(), key, number);
-    if (level == 6 && state.in_track && state.key[5] == "trk") {
+    if (level == 3 && position.in_sequence()) take_sequence_field(document.sequences.back(), key, number);
+    if (level == 6 && position.in_track() && position.key_at(5) == "trk") {
         take_bytes(state, 2 * sizeof(float));
         document.sequences.back().tracks.back().values.push_back(static_cast<float>(number));
     }
@@ -166,6 +138,7 @@ ResultDocument read_result_document(std::FILE* file, const std::string& source) 
     state.source = &source;
 
     parse_result_stream(file, source, on_event, &state);
+    document.has_sequencelist = state.position.has_sequencelist();
     if (!document.has_sequencelist) {
         fatal("Error: %s: the result document has no \"sequencelist\"\n", source.c_str());
     }
