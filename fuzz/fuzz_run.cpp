@@ -4,7 +4,6 @@
 // run is fast. A run that completes must have written one valid JSON document (after
 // the reader's "null" lines) in valid UTF-8, whatever values and text the document held.
 #include <omp.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,13 +30,6 @@ bool run_stays_small(const DocumentSize& size) {
     return size.complete && sequences_small && size.largest_trackcount <= MAX_TRACKS_RUN &&
            size.objects <= MAX_OBJECTS_RUN && size.numbers <= MAX_NUMBERS_RUN;
 }
-
-// The clustering run releases its matrix and arrays before it returns, but not when a
-// fatal error ends it: in the tool the process ends there. Those blocks are not leaks.
-struct LeakCheckPaused {
-    LeakCheckPaused() { __lsan_disable(); }
-    ~LeakCheckPaused() { __lsan_enable(); }
-};
 
 int ignore_event(void*, int, const JsonValue*) { return 1; }
 
@@ -108,10 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.given_counts == 2) trackcount = static_cast<int32_t>(line.counts[1]);
     try {
         if (feed_document(parse_json, data, size)) {
-            {
-                LeakCheckPaused paused;
-                compute();
-            }
+            compute();
             output_json();
             stdout_buffer_flush();
             check_result_document();
