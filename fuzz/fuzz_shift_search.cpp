@@ -3,8 +3,8 @@
 // subnormals), lengths up to 1024, inactive tracks, every style, normalisation and
 // least overlap. Every target this processor runs must give the plain search's score
 // bits (any NaN counts as the same), shift and mirrored flag, from the records and from
-// the dense views the run searches, and so must the FFT candidate filter at every
-// length wherever it does not decline (tracks of the walk kind are smooth enough for
+// the dense views the run searches, and so must the FFT candidate filter, from both, at
+// every length wherever it does not decline (tracks of the walk kind are smooth enough for
 // it to narrow the search).
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compare/shift_filter.h"
+#include "compare/shift_search_fast.h"
 #include "compare/shift_search.h"
 #include "compare/shift_search_reference.h"
 #include "compare/track_stats.h"
@@ -140,14 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
         }
-        ScoreEntry filtered{1.0f, 99, 7};
-        const FilterOutcome outcome =
-            bestScore_filtered(track_scores_kernel(runnable_shift_search_targets().back()), sequences.data(),
-                               tracks.data(), mirror.data(), &filtered, a, b, minCommon, usemirroring, normType,
-                               scoreType);
-        if (outcome.searched && (!same_bits(filtered.score, expected.score) || filtered.shift != expected.shift ||
-                                 filtered.mirrored != expected.mirrored)) {
-            __builtin_trap();
+        const TrackScoresKernel kernel = track_scores_kernel(runnable_shift_search_targets().back());
+        ScoreEntry filtered[2] = {{1.0f, 99, 7}, {1.0f, 99, 7}};
+        const FirstTrackLengths lengths = first_track_lengths(views, a, b);
+        const FilterOutcome outcomes[2] = {
+            bestScore_filtered(kernel, sequences.data(), tracks.data(), mirror.data(), &filtered[0], a, b, minCommon,
+                               usemirroring, normType, scoreType),
+            bestScore_filtered_over(kernel, views, admissible_shifts(lengths.lenA, lengths.lenB, minCommon),
+                                    &filtered[1], a, b, usemirroring, normType, scoreType)};
+        for (int source = 0; source < 2; ++source) {
+            const ScoreEntry& e = filtered[source];
+            if (outcomes[source].searched &&
+                (!same_bits(e.score, expected.score) || e.shift != expected.shift || e.mirrored != expected.mirrored)) {
+                __builtin_trap();
+            }
         }
     }
     set_shift_search_target(saved);

@@ -1,9 +1,9 @@
 // The best shift search through the FFT candidate filter against the scan of every
 // shift (the plain kernel and the widest vectorised one), one search per score style,
 // track length and kind of data, on one thread, and bestScore, which picks one of the
-// two by the lengths. "candidates" is the average number of
-// shifts the filter leaves to score exactly, "searched" the share of searches it did
-// not decline (a declined search scans every shift after the filter's work).
+// two by the lengths, from the records and from the views. "candidates" is the average
+// number of shifts the filter leaves to score exactly, "searched" the share of searches
+// it did not decline (a declined search scans every shift after the filter's work).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -19,26 +19,32 @@
 
 namespace {
 
+// Two sequences of one track, with the views the run would search (their values the
+// records' own: one pair searched again and again stays in the cache either way).
 struct Pair {
     Sequence sequences[2];
     Track tracks[2];
+    int32_t ntracks[2] = {1, 1};
+    SearchTrack views[2];
 };
 
-Pair make_pair(BenchData data, int length) {
-    Pair p{};
+void make_pair(Pair& p, BenchData data, int length) {
     for (int x = 0; x < 2; ++x) {
         p.sequences[x].ntracks = 1;
         p.sequences[x].index = x;
     }
     p.tracks[0] = bench_track(data, length, 0, 1);
     p.tracks[1] = bench_track(data, length, length / 10, 2);
-    return p;
+    for (int x = 0; x < 2; ++x) p.views[x] = search_track_of(p.tracks[x]);
 }
 
-enum class Way { plain, scan, filter, dispatch };  // dispatch: bestScore, which chooses
+// dispatch: bestScore, which chooses; dispatch_views: bestScore_over, as the run calls it.
+enum class Way { plain, scan, filter, dispatch, dispatch_views };
 
 void search(benchmark::State& state, Way way, BenchData data, int style, int length) {
-    const Pair p = make_pair(data, length);
+    Pair p{};
+    make_pair(p, data, length);
+    const SearchTracks views{p.sequences, p.tracks, nullptr, p.ntracks, p.views, nullptr};
     const TrackScoresKernel kernel = track_scores_kernel(runnable_shift_search_targets().back());
     ScoreEntry out{};
     double candidates = 0, searched = 0, searches = 0;
@@ -52,6 +58,9 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
                 break;
             case Way::dispatch:
                 bestScore(p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+                break;
+            case Way::dispatch_views:
+                bestScore_over(views, &out, 0, 1, 0.2f, 0, 3, style);
                 break;
             case Way::filter: {
                 const FilterOutcome o =
@@ -93,11 +102,11 @@ const int registered = [] {
     for (int size : {256, 1024, 2048}) {
         benchmark::RegisterBenchmark(("filter/fft/size:" + std::to_string(size)).c_str(), transforms, size);
     }
-    const char* way_names[] = {"plain", "scan", "filter", "dispatch"};
+    const char* way_names[] = {"plain", "scan", "filter", "dispatch", "dispatch_views"};
     for (int style = 0; style <= 3; ++style) {
         for (int length : {64, 128, 200, 512, 1024}) {
             for (BenchData data : {BenchData::profile, BenchData::noise, BenchData::periodic}) {
-                for (Way way : {Way::plain, Way::scan, Way::filter, Way::dispatch}) {
+                for (Way way : {Way::plain, Way::scan, Way::filter, Way::dispatch, Way::dispatch_views}) {
                     if (way == Way::plain && data != BenchData::profile) continue;
                     const std::string name = std::string("filter/style:") + std::to_string(style) +
                                              "/len:" + std::to_string(length) + "/" + bench_data_name(data) + "/" +

@@ -88,7 +88,7 @@ struct PreparedTrack {
     // What the values were prepared from, so that a later search with the same track
     // (a row of searches shares its first sequence, a merge's rescoring the cluster)
     // reuses them and their spectrum.
-    const Track* source = nullptr;
+    const float* source = nullptr;
     int style = -1;
     float parameters[2] = {0, 0};
     float raw[MAX_TRACK_LENGTH];
@@ -99,15 +99,15 @@ struct PreparedTrack {
 
 // The style's parameters for one side: D for styles 1 and 2, avg and the floored
 // deviation for style 3.
-void style_parameters(const Track& t, float D, int style, float* p) {
+void style_parameters(const SearchTrack& t, float D, int style, float* p) {
     p[0] = style == 3 ? t.avg : (style == 0 ? 1.0f : D);
     p[1] = style == 3 ? floored(t.deviation) : 1.0f;
 }
 
-bool prepared_from(const PreparedTrack& p, const Track& t, int style, const float* parameters) {
-    return p.source == &t && p.style == style && p.len == t.trk_len &&
+bool prepared_from(const PreparedTrack& p, const SearchTrack& t, int style, const float* parameters) {
+    return p.source == t.values && p.style == style && p.len == t.length &&
            std::memcmp(p.parameters, parameters, sizeof p.parameters) == 0 &&
-           std::memcmp(p.raw, t.trk, sizeof(float) * t.trk_len) == 0;
+           std::memcmp(p.raw, t.values, sizeof(float) * t.length) == 0;
 }
 
 // The per-value operation of the style, one simple loop each, so that they vectorise.
@@ -122,16 +122,16 @@ void prepared_values(const float* in, int len, int style, const float* parameter
     }
 }
 
-void prepare(PreparedTrack& p, const Track& t, int style, const float* parameters) {
-    p.source = &t;
+void prepare(PreparedTrack& p, const SearchTrack& t, int style, const float* parameters) {
+    p.source = t.values;
     p.style = style;
-    p.len = t.trk_len;
+    p.len = t.length;
     std::memcpy(p.parameters, parameters, sizeof p.parameters);
-    std::memcpy(p.raw, t.trk, sizeof(float) * t.trk_len);
+    std::memcpy(p.raw, t.values, sizeof(float) * t.length);
     p.spectrum.size = 0;
     const int len = p.len;
     float v[MAX_TRACK_LENGTH];
-    prepared_values(t.trk, len, style, parameters, v);
+    prepared_values(t.values, len, style, parameters, v);
     // The largest magnitude by its bits (their order is the magnitudes' order); an
     // exponent of all ones, a value that is not finite, lies above every finite one.
     uint32_t largest_bits = 0;
@@ -183,7 +183,7 @@ struct IntervalScratch {
 };
 thread_local IntervalScratch interval_scratch;
 
-PreparedTrack& prepared(const Track& t, int style, const float* parameters) {
+PreparedTrack& prepared(const SearchTrack& t, int style, const float* parameters) {
     IntervalScratch& scratch = interval_scratch;
     PreparedTrack* oldest = &scratch.kept[0];
     for (PreparedTrack& p : scratch.kept) {
@@ -339,7 +339,7 @@ void add_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, 
 }
 
 // One side: A (prepared) against one B.
-bool add_side(PreparedTrack& x, const Track& B, const float* parameters, int first, int count, int style,
+bool add_side(PreparedTrack& x, const SearchTrack& B, const float* parameters, int first, int count, int style,
               float D, bool first_pair, IntervalSums& sums) {
     PreparedTrack& y = prepared(B, style, parameters);
     if (!x.bounded || !y.bounded || x.largest + y.largest > LARGEST_VALUE) return false;
@@ -358,10 +358,11 @@ bool add_side(PreparedTrack& x, const Track& B, const float* parameters, int fir
 
 }  // namespace
 
-bool add_track_intervals(const Track& A, const Track* B, IntervalSums* direct, const Track* mirroredB,
-                         IntervalSums* mirrored, int first, int count, int normType, int scoreType) {
+bool add_track_intervals(const SearchTrack& A, const SearchTrack* B, IntervalSums* direct,
+                         const SearchTrack* mirroredB, IntervalSums* mirrored, int first, int count, int normType,
+                         int scoreType) {
     for (int side = 0; side < 2; ++side) {
-        const Track* other = side == 0 ? B : mirroredB;
+        const SearchTrack* other = side == 0 ? B : mirroredB;
         if (other == nullptr) continue;
         const float D = normalisationDivisor(A, *other, normType);
         if (!std::isfinite(D)) return false;

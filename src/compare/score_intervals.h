@@ -3,7 +3,7 @@
 // best shift search reads them, never as scores. score_intervals.cpp proves the bounds.
 #pragma once
 
-#include "core/records.h"
+#include "compare/search_track.h"
 
 // Per-shift sums over the track pairs of one side of a search (direct or mirrored),
 // element k for shift first + k: the approximations of the track scores, the bounds
@@ -16,13 +16,14 @@ struct IntervalSums {
 };
 
 // Adds to *direct the approximation and error bound of calcTrkScore(A, *B, s, normType,
-// scoreType) for s = first ... first + count - 1, and to *mirrored those against
+// scoreType) of the tracks the views stand for, for s = first ... first + count - 1, and to *mirrored those against
 // *mirroredB; either side may be left out (null). scoreType must be 0 ... 3 and the
 // shifts within +-1025. False (with the sums partly added) when the pair cannot be
 // bounded: a value, a divisor or a standardised value that is not finite, or values so
 // large that a score could overflow.
-bool add_track_intervals(const Track& A, const Track* B, IntervalSums* direct, const Track* mirroredB,
-                         IntervalSums* mirrored, int first, int count, int normType, int scoreType);
+bool add_track_intervals(const SearchTrack& A, const SearchTrack* B, IntervalSums* direct,
+                         const SearchTrack* mirroredB, IntervalSums* mirrored, int first, int count, int normType,
+                         int scoreType);
 
 // After `pairs` track pairs were added (sums that are still fresh hold nothing yet:
 // every score of a side without pairs is 0): the interval [lo[k], hi[k]] that holds the

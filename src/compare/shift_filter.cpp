@@ -5,7 +5,6 @@
 
 #include "compare/running_best.h"
 #include "compare/score_intervals.h"
-#include "compare/shift_search_fast.h"
 
 namespace {
 
@@ -24,6 +23,7 @@ struct SideScratch {
 
 struct FilterScratch {
     SideScratch side[2];  // direct, mirrored
+    float track[MOST_SHIFTS + TRACK_SCORES_SLACK];  // one pair's exact scores
 };
 thread_local FilterScratch filter_scratch;
 
@@ -43,13 +43,12 @@ double greatest(const double* values, int count, double start) {
 IntervalSums sums_of(SideScratch& side) { return {side.approx, side.error, side.magnitude}; }
 
 
-}  // namespace
-
-FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
-                                 const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
-                                 int usemirroring, int normType, int scoreType) {
-    const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
-    const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
+// The search through the filter over a range of shifts; track_of(side, t) gives the
+// view of track t of the first sequence (side 0), of the second (side 1) and of the
+// second's mirrored copy (side 2, asked for only with mirroring).
+template <typename TrackOf>
+FilterOutcome filtered(TrackScoresKernel kernel, ptrdiff_t N, TrackOf track_of, ShiftRange range,
+                       ScoreEntry* out, int usemirroring, int normType, int scoreType) {
     if (scoreType < 0 || scoreType > 3 || range.first > range.last) return {false, 0, 0};
     const int first = range.first;
     const int count = range.last - range.first + 1;
@@ -58,18 +57,17 @@ FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* seque
     SideScratch* side = filter_scratch.side;
 
     IntervalSums sums[2] = {sums_of(side[0]), sums_of(side[1])};
-    const ptrdiff_t N = sequences[a].ntracks;
-    int pairs[2] = {0, 0};  // active pairs per side: the mirror pool's flags count for its side
+    int pairs[2] = {0, 0};  // active pairs per side: the mirrored copies' flags count for their side
     for (ptrdiff_t t = 0; t < N; ++t) {
-        const Track& A = tracks[a * N + t];
+        const SearchTrack A = track_of(0, t);
         if (!A.active) continue;
-        const Track* B = &tracks[b * N + t];
-        const Track* Bm = usemirroring ? &mirrorTracks[b * N + t] : nullptr;
-        if (!B->active) B = nullptr;
-        if (Bm != nullptr && !Bm->active) Bm = nullptr;
-        pairs[0] += B != nullptr;
-        pairs[1] += Bm != nullptr;
-        if (!add_track_intervals(A, B, &sums[0], Bm, &sums[1], first, count, normType, scoreType)) {
+        const SearchTrack B = track_of(1, t);
+        const SearchTrack Bm = usemirroring ? track_of(2, t) : SearchTrack{};
+        const SearchTrack* direct = B.active ? &B : nullptr;
+        const SearchTrack* mirrored = Bm.active ? &Bm : nullptr;
+        pairs[0] += direct != nullptr;
+        pairs[1] += mirrored != nullptr;
+        if (!add_track_intervals(A, direct, &sums[0], mirrored, &sums[1], first, count, normType, scoreType)) {
             return declined;
         }
     }
@@ -91,16 +89,25 @@ FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* seque
     }
     if (4 * total > sides * count) return {false, total, sides * count};
 
-    // Exact scores over each run of consecutive candidates, into exact[k].
+    // Exact scores over each run of consecutive candidates, into exact[k]: calcSeqScore's
+    // sum of the kernel's track scores in track order, from +0.
+    float* track = filter_scratch.track;
     for (int m = 0; m < sides; ++m) {
-        const SideScratch& here = side[m];
-        const Track* poolB = m == 0 ? tracks : mirrorTracks;
+        SideScratch& here = side[m];
         for (int i = 0; i < here.candidates;) {
             int end = i + 1;
             while (end < here.candidates && here.candidate[end] == here.candidate[end - 1] + 1) ++end;
             const int from = here.candidate[i];
-            sequence_scores(kernel, sequences, tracks, poolB, a, b, first + from, here.candidate[end - 1] + 1 - from,
-                            normType, scoreType, side[m].exact + from);
+            const int run = here.candidate[end - 1] + 1 - from;
+            float* sum = here.exact + from;
+            for (int k = 0; k < run; ++k) sum[k] = 0.0f;
+            for (ptrdiff_t t = 0; t < N; ++t) {
+                const SearchTrack A = track_of(0, t);
+                const SearchTrack B = track_of(1 + m, t);
+                if (!A.active || !B.active) continue;
+                kernel(A, B, first + from, run, normType, scoreType, track);
+                for (int k = 0; k < run; ++k) sum[k] += track[k];
+            }
             i = end;
         }
     }
@@ -120,6 +127,30 @@ FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* seque
     }
     *out = {best.score, static_cast<int16_t>(best.shift), best.mirrored};
     return {true, total, sides * count};
+}
+
+}  // namespace
+
+FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
+                                 const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
+                                 int usemirroring, int normType, int scoreType) {
+    const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
+    const ptrdiff_t N = sequences[a].ntracks;
+    const auto track_of = [&](int side, ptrdiff_t t) {
+        return search_track_of(side == 0 ? tracks[a * N + t] : side == 1 ? tracks[b * N + t] : mirrorTracks[b * N + t]);
+    };
+    return filtered(kernel, N, track_of, admissible_shifts(lengths.lenA, lengths.lenB, minCommon), out,
+                    usemirroring, normType, scoreType);
+}
+
+FilterOutcome bestScore_filtered_over(TrackScoresKernel kernel, const SearchTracks& data, ShiftRange range,
+                                      ScoreEntry* out, int a, int b, int usemirroring, int normType,
+                                      int scoreType) {
+    const ptrdiff_t N = data.ntracks[a];
+    const auto track_of = [&](int side, ptrdiff_t t) {
+        return side == 0 ? data.direct[a * N + t] : side == 1 ? data.direct[b * N + t] : data.mirrored[b * N + t];
+    };
+    return filtered(kernel, N, track_of, range, out, usemirroring, normType, scoreType);
 }
 
 bool shift_filter_pays(int lenA, int lenB, ShiftRange range, int scoreType) {

@@ -5,6 +5,7 @@
 // them, in the plain scan's order.
 #pragma once
 
+#include "compare/search_track.h"
 #include "compare/shift_kernel.h"
 #include "compare/shift_range.h"
 #include "core/records.h"
@@ -21,6 +22,12 @@ struct FilterOutcome {
 FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
                                  const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
                                  int usemirroring, int normType, int scoreType);
+
+// The same search over the views of the search data (data.ntracks set), over the range
+// of shifts that admissible_shifts gives for their first tracks.
+FilterOutcome bestScore_filtered_over(TrackScoresKernel kernel, const SearchTracks& data, ShiftRange range,
+                                      ScoreEntry* out, int a, int b, int usemirroring, int normType,
+                                      int scoreType);
 
 // Whether the filter is expected to be faster than scanning every shift, from the
 // first tracks' lengths, the range and the style (as measured by the kernel benchmarks).

@@ -94,13 +94,10 @@ void bestScore_over(const SearchTracks& data, ScoreEntry* out, int a, int b, flo
     }
     const FirstTrackLengths lengths = first_track_lengths(data, a, b);
     const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
-    // The candidate filter reads the records: on the long tracks it pays on, their cache
-    // misses matter little.
-    if (shift_filter_pays(lengths.lenA, lengths.lenB, range, scoreType)) {
-        bestScore(data.sequences, data.tracks, data.mirrorTracks, out, a, b, minCommon, usemirroring,
-                  normType, scoreType);
+    const TrackScoresKernel kernel = track_scores_kernel(chosen_target);
+    if (shift_filter_pays(lengths.lenA, lengths.lenB, range, scoreType) &&
+        bestScore_filtered_over(kernel, data, range, out, a, b, usemirroring, normType, scoreType).searched) {
         return;
     }
-    bestScore_with_kernel_over(track_scores_kernel(chosen_target), data, range, out, a, b,
-                               usemirroring, normType, scoreType);
+    bestScore_with_kernel_over(kernel, data, range, out, a, b, usemirroring, normType, scoreType);
 }

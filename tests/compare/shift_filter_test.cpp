@@ -109,8 +109,10 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
                     Intervals in(count);
                     IntervalSums sums = in.sums();
                     bool ok = true;
-                    for (int t = 0; t < pairs && ok; ++t)
-                        ok = add_track_intervals(as[t], &bs[t], &sums, nullptr, nullptr, first, count, norm, style);
+                    for (int t = 0; t < pairs && ok; ++t) {
+                        const SearchTrack a = search_track_of(as[t]), b = search_track_of(bs[t]);
+                        ok = add_track_intervals(a, &b, &sums, nullptr, nullptr, first, count, norm, style);
+                    }
                     if (!ok) continue;
                     ++bounded;
                     std::vector<double> lo(count), hi(count);
@@ -144,9 +146,11 @@ TEST(ScoreIntervals, ADeclinedPairIsOneThatCouldNotBeBounded) {
         const Track B = track_of({1.0f, 2.0f, 3.0f});
         Intervals in(9);
         IntervalSums sums = in.sums();
-        EXPECT_FALSE(add_track_intervals(A, &B, &sums, nullptr, nullptr, -4, 9, 3, style)) << style;
+        const SearchTrack a = search_track_of(A), b = search_track_of(B);
+        EXPECT_FALSE(add_track_intervals(a, &b, &sums, nullptr, nullptr, -4, 9, 3, style)) << style;
     }
-    const Track huge = track_of({1e30f, 2e30f});  // scaled by D = 2e30 in style 1: bounded
+    const Track record = track_of({1e30f, 2e30f});  // scaled by D = 2e30 in style 1: bounded
+    const SearchTrack huge = search_track_of(record);
     Intervals in(5);
     IntervalSums sums = in.sums();
     EXPECT_TRUE(add_track_intervals(huge, &huge, &sums, nullptr, nullptr, -2, 5, 3, 1));
@@ -189,7 +193,26 @@ TEST(FftCorrelation, ErrorStaysFarInsideTheAssumedBound) {
     EXPECT_LT(worst, FFT_CORRELATION_ERROR / 256) << "seed " << seed;
 }
 
-// The filtered search against the plain one; counts how often the filter searched.
+// Where the filtered search reads the tracks: the records, or the dense views the run
+// keeps beside them.
+enum class Source { records, views };
+
+FilterOutcome filtered_from(Source source, const SequencePools& p, ScoreEntry* out, int a, int b, float minCommon,
+                            int mirroring, int norm, int style) {
+    const TrackScoresKernel kernel = track_scores_kernel(ShiftSearchTarget::portable);
+    if (source == Source::records) {
+        return bestScore_filtered(kernel, p.sequences.data(), p.tracks.data(), mirroring ? p.mirror.data() : nullptr,
+                                  out, a, b, minCommon, mirroring, norm, style);
+    }
+    SearchViews views(p);
+    if (!mirroring) views.data.mirrored = nullptr;
+    const FirstTrackLengths lengths = first_track_lengths(views.data, a, b);
+    return bestScore_filtered_over(kernel, views.data, admissible_shifts(lengths.lenA, lengths.lenB, minCommon), out,
+                                   a, b, mirroring, norm, style);
+}
+
+// The filtered search from both sources against the plain one; counts how often the
+// filter searched.
 struct Comparison {
     int searched = 0, tried = 0;
 
@@ -198,19 +221,19 @@ struct Comparison {
         ScoreEntry expected{};
         bestScore_reference(p.sequences.data(), p.tracks.data(), p.mirror.data(), &expected, a, b, minCommon,
                             mirroring, norm, style);
-        ScoreEntry got{1.0f, 99, 7};
-        const FilterOutcome outcome =
-            bestScore_filtered(track_scores_kernel(ShiftSearchTarget::portable), p.sequences.data(),
-                               p.tracks.data(), mirroring ? p.mirror.data() : nullptr, &got, a, b, minCommon,
-                               mirroring, norm, style);
-        ++tried;
-        if (!outcome.searched) return;
-        ++searched;
-        ASSERT_TRUE(same_bits(got.score, expected.score))
-            << where << ": " << got.score << " vs " << expected.score << " at " << expected.shift;
-        ASSERT_EQ(got.shift, expected.shift) << where;
-        ASSERT_EQ(got.mirrored, expected.mirrored) << where;
-        ASSERT_LE(4 * outcome.candidates, outcome.items) << where;
+        for (Source source : {Source::records, Source::views}) {
+            const std::string from = where + (source == Source::records ? " (records)" : " (views)");
+            ScoreEntry got{1.0f, 99, 7};
+            const FilterOutcome outcome = filtered_from(source, p, &got, a, b, minCommon, mirroring, norm, style);
+            ++tried;
+            if (!outcome.searched) continue;
+            ++searched;
+            ASSERT_TRUE(same_bits(got.score, expected.score))
+                << from << ": " << got.score << " vs " << expected.score << " at " << expected.shift;
+            ASSERT_EQ(got.shift, expected.shift) << from;
+            ASSERT_EQ(got.mirrored, expected.mirrored) << from;
+            ASSERT_LE(4 * outcome.candidates, outcome.items) << from;
+        }
     }
 };
 
