@@ -83,19 +83,38 @@ void spectrum_of(const double* values, int len, int size, Spectrum& spectrum) {
     fftw_execute_dft_r2c(plans_for(size).forward, real, reinterpret_cast<fftw_complex*>(spectrum.bins));
 }
 
-void correlate_spectra(const Spectrum& x, const Spectrum& y, double* out) {
+namespace {
+
+// The inverse transform of conj(X) * Y (CONJUGATE) or X * Y, scaled by 1 / size (a
+// power of two: exact) to undo the unnormalised inverse.
+template <bool CONJUGATE>
+void inverse_of_product(const Spectrum& x, const Spectrum& y, double* out) {
     const int size = x.size;
     const double* p = x.bins;
     const double* q = y.bins;
     double* product = staging.product;
-    // conj(X) * Y is the transform of the correlation; 1 / size undoes the unnormalised
-    // inverse (a power of two: exact).
+    // One bin per vector of the baseline instruction set: (pr, pr) * (qr, qi) and
+    // (pi, pi) * (qi, qr), then (re, im) = their difference and sum, as the scalar
+    // complex product forms them.
+    typedef double TwoDoubles __attribute__((vector_size(16)));
     const double scale = 1.0 / size;
+    const TwoDoubles sign = {-1.0, 1.0};
     for (int k = 0; k <= size / 2; ++k) {
-        const double re = p[2 * k] * q[2 * k] + p[2 * k + 1] * q[2 * k + 1];
-        const double im = p[2 * k] * q[2 * k + 1] - p[2 * k + 1] * q[2 * k];
-        product[2 * k] = re * scale;
-        product[2 * k + 1] = im * scale;
+        TwoDoubles pk, qk;
+        __builtin_memcpy(&pk, p + 2 * k, sizeof pk);
+        __builtin_memcpy(&qk, q + 2 * k, sizeof qk);
+        const double pr = pk[0], pi = CONJUGATE ? -pk[1] : pk[1];
+        const TwoDoubles real_part = TwoDoubles{pr, pr} * qk;
+        const TwoDoubles imaginary_part = TwoDoubles{pi, pi} * TwoDoubles{qk[1], qk[0]};
+        const TwoDoubles bin = (real_part + sign * imaginary_part) * scale;
+        __builtin_memcpy(product + 2 * k, &bin, sizeof bin);
     }
     fftw_execute_dft_c2r(plans_for(size).backward, reinterpret_cast<fftw_complex*>(product), out);
 }
+
+}  // namespace
+
+// conj(X) * Y is the transform of the correlation, X * Y that of the convolution.
+void correlate_spectra(const Spectrum& x, const Spectrum& y, double* out) { inverse_of_product<true>(x, y, out); }
+
+void convolve_spectra(const Spectrum& x, const Spectrum& y, double* out) { inverse_of_product<false>(x, y, out); }

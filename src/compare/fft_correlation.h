@@ -1,6 +1,7 @@
-// Cross-correlations of two real tracks by the FFT, in double precision, for the
-// candidate filter of the best shift search. The results are approximations: the
-// filter bounds their error (FFT_CORRELATION_ERROR) and never uses them as scores.
+// Cross-correlations and convolutions of two real tracks by the FFT, in double
+// precision, for the candidate filter of the best shift search. The results are
+// approximations: the filter bounds their error (FFT_CORRELATION_ERROR) and never uses
+// them as scores.
 //
 // Linked with FFTW 3 (GPL-2+): a binary built with this file is distributed under the
 // GPL. Plans are made once per size, under a lock, at the first call; executing them
@@ -45,5 +46,9 @@ void spectrum_of(const double* values, int len, int size, Spectrum& spectrum);
 // for s < 0. out has room for LARGEST_CORRELATION_SIZE doubles and is aligned like
 // the spectra (allocate it with make_correlation_buffer).
 void correlate_spectra(const Spectrum& x, const Spectrum& y, double* out);
+// out[k] = sum over i of x[i] * y[(k - i) mod size], the same way: for tracks that fit
+// the size, the sum over the overlap at shift s of x against y reversed (x[i] facing
+// y[lenY - 1 - i - s]) is out[lenY - 1 - s]. The error bound is the correlation's.
+void convolve_spectra(const Spectrum& x, const Spectrum& y, double* out);
 double* make_correlation_buffer();
 void free_correlation_buffer(double* buffer);

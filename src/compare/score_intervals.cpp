@@ -21,7 +21,10 @@
 // are those very floats, so their roundings need no bound. What remains is exact real
 // arithmetic on x and y, approximated in double precision:
 //   X(s)  = sum over the overlap of x_i y_(i+s)     (FFT, error <= F = C ||x|| ||y||,
-//                                                    C = FFT_CORRELATION_ERROR)
+//                                                    C = FFT_CORRELATION_ERROR; against
+//                                                    a mirrored copy, y the direct track's
+//                                                    values reversed, the convolution at
+//                                                    lenB - 1 - s: the same bound)
 //   Sx(s), Sy(s) = overlap sums of x^2, y^2; Px, Py = whole-track sums of squares
 //                                                   (prefix sums of exact squares:
 //                                                    error <= 2^-40 (Px + Py) each)
@@ -179,7 +182,11 @@ struct IntervalScratch {
     PreparedTrack kept[KEPT_TRACKS];
     unsigned long clock = 0;
     double* correlation = make_correlation_buffer();
-    ~IntervalScratch() { free_correlation_buffer(correlation); }
+    double* convolution = make_correlation_buffer();
+    ~IntervalScratch() {
+        free_correlation_buffer(correlation);
+        free_correlation_buffer(convolution);
+    }
 };
 thread_local IntervalScratch interval_scratch;
 
@@ -338,18 +345,48 @@ void add_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, 
     }
 }
 
-// One side: A (prepared) against one B.
-bool add_side(PreparedTrack& x, const SearchTrack& B, const float* parameters, int first, int count, int style,
-              float D, bool first_pair, IntervalSums& sums) {
+// Whether B's values are reversed's in reverse order, bit for bit: a mirrored copy.
+bool reverses(const SearchTrack& B, const SearchTrack& reversed) {
+    if (B.length != reversed.length) return false;
+    const int len = B.length;
+    uint32_t differ = 0;
+    for (int k = 0; k < len; ++k) {
+        uint32_t u, v;
+        std::memcpy(&u, &B.values[k], sizeof u);
+        std::memcpy(&v, &reversed.values[len - 1 - k], sizeof v);
+        differ |= u ^ v;
+    }
+    return differ == 0;
+}
+
+// One side: A (prepared) against one B. Where B is the reversal of a track whose
+// spectrum at the size is kept (reversal_of, prepared under the same parameters, so
+// its values are y's reversed), the correlation is read off the convolution with that
+// spectrum and y needs none of its own. The side's prepared B into *y_out.
+bool add_side(PreparedTrack& x, const SearchTrack& B, const float* parameters, const PreparedTrack* reversal_of,
+              int first, int count, int style, float D, bool first_pair, IntervalSums& sums,
+              PreparedTrack** y_out) {
     PreparedTrack& y = prepared(B, style, parameters);
+    *y_out = &y;
     if (!x.bounded || !y.bounded || x.largest + y.largest > LARGEST_VALUE) return false;
-    double* c = interval_scratch.correlation;
+    IntervalScratch& scratch = interval_scratch;
+    double* c = scratch.correlation;
     int size = 0;
     if (x.len > 0 && y.len > 0) {
         size = correlation_size(x.len, y.len);
         ensure_spectrum(x, size);
-        ensure_spectrum(y, size);
-        correlate_spectra(x.spectrum, y.spectrum, c);
+        if (reversal_of != nullptr && reversal_of->spectrum.size == size) {
+            // x against y at shift s is the convolution at len - 1 - s, for every shift
+            // at which they overlap, -x.len < s < y.len: into c[s] and c[size + s].
+            double* v = scratch.convolution;
+            convolve_spectra(x.spectrum, reversal_of->spectrum, v);
+            const int last = y.len - 1;
+            for (int s = 0; s <= last; ++s) c[s] = v[last - s];
+            for (int s = 1 - x.len; s < 0; ++s) c[size + s] = v[last - s];
+        } else {
+            ensure_spectrum(y, size);
+            correlate_spectra(x.spectrum, y.spectrum, c);
+        }
     }
     if (first_pair) add_style<true>(x, y, c, size, first, count, style, D, sums);
     else add_style<false>(x, y, c, size, first, count, style, D, sums);
@@ -361,6 +398,8 @@ bool add_side(PreparedTrack& x, const SearchTrack& B, const float* parameters, i
 bool add_track_intervals(const SearchTrack& A, const SearchTrack* B, IntervalSums* direct,
                          const SearchTrack* mirroredB, IntervalSums* mirrored, int first, int count, int normType,
                          int scoreType) {
+    PreparedTrack* direct_y = nullptr;  // the direct side's B, with its parameters and A's
+    float direct_pa[2] = {0, 0}, direct_pb[2] = {0, 0};
     for (int side = 0; side < 2; ++side) {
         const SearchTrack* other = side == 0 ? B : mirroredB;
         if (other == nullptr) continue;
@@ -369,11 +408,21 @@ bool add_track_intervals(const SearchTrack& A, const SearchTrack* B, IntervalSum
         float pa[2], pb[2];
         style_parameters(A, D, scoreType, pa);
         style_parameters(*other, D, scoreType, pb);
-        // Both sides find A's values and spectrum kept unless their parameters differ.
+        // Both sides find A's values and spectrum kept unless their parameters differ;
+        // a mirrored copy under the same parameters needs no spectrum of its own.
         PreparedTrack& x = prepared(A, scoreType, pa);
+        const bool mirror_of_direct = side == 1 && direct_y != nullptr && std::memcmp(direct_pa, pa, sizeof pa) == 0 &&
+                                      std::memcmp(direct_pb, pb, sizeof pb) == 0 && reverses(*other, *B);
         IntervalSums& sums = side == 0 ? *direct : *mirrored;
-        if (!add_side(x, *other, pb, first, count, scoreType, D, sums.fresh, sums)) return false;
+        PreparedTrack* y = nullptr;
+        if (!add_side(x, *other, pb, mirror_of_direct ? direct_y : nullptr, first, count, scoreType, D,
+                      sums.fresh, sums, &y)) {
+            return false;
+        }
         sums.fresh = false;
+        direct_y = y;
+        std::memcpy(direct_pa, pa, sizeof pa);
+        std::memcpy(direct_pb, pb, sizeof pb);
     }
     return true;
 }

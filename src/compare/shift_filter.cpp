@@ -42,6 +42,25 @@ double greatest(const double* values, int count, double start) {
 
 IntervalSums sums_of(SideScratch& side) { return {side.approx, side.error, side.magnitude}; }
 
+// The k with hi[k] >= M, increasing, into candidate; their number. Nearly every shift
+// is ruled out: blocks are tested whole, in independent comparisons.
+int candidates_of(const double* hi, int count, double M, int* candidate) {
+    constexpr int BLOCK = 8;
+    int n = 0;
+    int k = 0;
+    for (; k + BLOCK <= count; k += BLOCK) {
+        bool any = false;
+        for (int j = 0; j < BLOCK; ++j) any |= hi[k + j] >= M;
+        if (!any) continue;
+        for (int j = k; j < k + BLOCK; ++j) {
+            if (hi[j] >= M) candidate[n++] = j;
+        }
+    }
+    for (; k < count; ++k) {
+        if (hi[k] >= M) candidate[n++] = k;
+    }
+    return n;
+}
 
 // The search through the filter over a range of shifts; track_of(side, t) gives the
 // view of track t of the first sequence (side 0), of the second (side 1) and of the
@@ -81,10 +100,7 @@ FilterOutcome filtered(TrackScoresKernel kernel, ptrdiff_t N, TrackOf track_of, 
     int total = 0;
     for (int m = 0; m < sides; ++m) {
         SideScratch& here = side[m];
-        here.candidates = 0;
-        for (int k = 0; k < count; ++k) {
-            if (here.error[k] >= M) here.candidate[here.candidates++] = k;
-        }
+        here.candidates = candidates_of(here.error, count, M, here.candidate);
         total += here.candidates;
     }
     if (4 * total > sides * count) return {false, total, sides * count};

@@ -157,13 +157,15 @@ TEST(ScoreIntervals, ADeclinedPairIsOneThatCouldNotBeBounded) {
 }
 
 // The intervals assume FFT_CORRELATION_ERROR; the FFT's actual error must stay far
-// below it, on tracks of every length and on the wide-range and cancelling kinds.
+// below it, on tracks of every length and on the wide-range and cancelling kinds, for
+// the correlation and for the convolution (the correlation against the reversed track).
 TEST(FftCorrelation, ErrorStaysFarInsideTheAssumedBound) {
     const unsigned seed = printed_seed();
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> length(1, 1024);
     Spectrum sx = make_spectrum(), sy = make_spectrum();
     double* c = make_correlation_buffer();
+    double* conv = make_correlation_buffer();
     double worst = 0.0;
     for (int round = 0; round < 40; ++round) {
         const Kind kind = static_cast<Kind>(round % not_finite);
@@ -178,17 +180,25 @@ TEST(FftCorrelation, ErrorStaysFarInsideTheAssumedBound) {
         spectrum_of(x.data(), lenX, size, sx);
         spectrum_of(y.data(), lenY, size, sy);
         correlate_spectra(sx, sy, c);
+        convolve_spectra(sx, sy, conv);
         for (int s = -(lenX - 1); s <= lenY - 1; ++s) {
-            long double exact = 0;
-            for (int i = std::max(0, -s); i < std::min(lenX, lenY - s); ++i)
+            long double exact = 0, reversed = 0;
+            for (int i = std::max(0, -s); i < std::min(lenX, lenY - s); ++i) {
                 exact += static_cast<long double>(x[i]) * y[i + s];
+                reversed += static_cast<long double>(x[i]) * y[lenY - 1 - i - s];
+            }
             const double computed = c[s >= 0 ? s : s + size];
-            if (scale > 0) worst = std::max(worst, static_cast<double>(std::fabs(computed - exact)) / scale);
+            const double computed_reversed = conv[lenY - 1 - s];
+            if (scale > 0) {
+                worst = std::max(worst, static_cast<double>(std::fabs(computed - exact)) / scale);
+                worst = std::max(worst, static_cast<double>(std::fabs(computed_reversed - reversed)) / scale);
+            }
         }
     }
     free_spectrum(sx);
     free_spectrum(sy);
     free_correlation_buffer(c);
+    free_correlation_buffer(conv);
     std::printf("worst FFT error %.3g of the norms' product\n", worst);
     EXPECT_LT(worst, FFT_CORRELATION_ERROR / 256) << "seed " << seed;
 }
