@@ -110,7 +110,7 @@ void style_parameters(const SearchTrack& t, float D, int style, float* p) {
 bool prepared_from(const PreparedTrack& p, const SearchTrack& t, int style, const float* parameters) {
     return p.source == t.values && p.style == style && p.len == t.length &&
            std::memcmp(p.parameters, parameters, sizeof p.parameters) == 0 &&
-           std::memcmp(p.raw, t.values, sizeof(float) * t.length) == 0;
+           (t.length == 0 || std::memcmp(p.raw, t.values, sizeof(float) * t.length) == 0);
 }
 
 // The per-value operation of the style, one simple loop each, so that they vectorise.
@@ -130,7 +130,8 @@ void prepare(PreparedTrack& p, const SearchTrack& t, int style, const float* par
     p.style = style;
     p.len = t.length;
     std::memcpy(p.parameters, parameters, sizeof p.parameters);
-    std::memcpy(p.raw, t.values, sizeof(float) * t.length);
+    // An empty view's values may be null.
+    if (t.length > 0) std::memcpy(p.raw, t.values, sizeof(float) * t.length);
     p.spectrum.size = 0;
     const int len = p.len;
     float v[MAX_TRACK_LENGTH];
@@ -427,16 +428,90 @@ bool add_track_intervals(const SearchTrack& A, const SearchTrack* B, IntervalSum
     return true;
 }
 
+namespace {
+
+typedef double TwoDoubles __attribute__((vector_size(16)));
+
+TwoDoubles two_at(const double* values, int k) {
+    TwoDoubles v;
+    std::memcpy(&v, values + k, sizeof v);
+    return v;
+}
+
+// The radius of the interval at a shift (or at two, as vectors of the baseline
+// instruction set: the same operations on each element, so the same bits).
+template <typename T>
+inline T radius_of(T error, T magnitude, double spread) {
+    return (error + spread * magnitude) * BOUND_SLACK;
+}
+
+inline double spread_of(int pairs) { return gamma(pairs, UNIT) + SUM_SLACK; }
+
+}  // namespace
+
 void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* lo, double* hi) {
     if (sums.fresh) {
         for (int k = 0; k < count; ++k) lo[k] = hi[k] = 0.0;
         return;
     }
-    const double spread = gamma(pairs, UNIT) + SUM_SLACK;
+    const double spread = spread_of(pairs);
     for (int k = 0; k < count; ++k) {
         const double approx = sums.approx[k];
-        const double radius = (sums.error[k] + spread * sums.magnitude[k]) * BOUND_SLACK;
+        const double radius = radius_of(sums.error[k], sums.magnitude[k], spread);
         lo[k] = approx - radius;
         hi[k] = approx + radius;
     }
+}
+
+double greatest_lower_end(const IntervalSums& sums, int pairs, int count, double start) {
+    if (sums.fresh) return count > 0 && 0.0 > start ? 0.0 : start;
+    const double spread = spread_of(pairs);
+    const auto lo_at = [&](int k) {
+        return two_at(sums.approx, k) - radius_of(two_at(sums.error, k), two_at(sums.magnitude, k), spread);
+    };
+    // Two independent chains of two lanes; a comparison that fails on NaN keeps the lane.
+    TwoDoubles g0 = {start, start}, g1 = g0;
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const TwoDoubles l0 = lo_at(k), l1 = lo_at(k + 2);
+        g0 = l0 > g0 ? l0 : g0;
+        g1 = l1 > g1 ? l1 : g1;
+    }
+    g0 = g1 > g0 ? g1 : g0;
+    double g = g0[1] > g0[0] ? g0[1] : g0[0];
+    for (; k < count; ++k) {
+        const double l = sums.approx[k] - radius_of(sums.error[k], sums.magnitude[k], spread);
+        g = l > g ? l : g;
+    }
+    return g;
+}
+
+int shifts_reaching(const IntervalSums& sums, int pairs, int count, double M, int* candidate) {
+    int n = 0;
+    if (sums.fresh) {
+        for (int k = 0; k < count; ++k) {
+            if (0.0 >= M) candidate[n++] = k;
+        }
+        return n;
+    }
+    const double spread = spread_of(pairs);
+    const auto reaches = [&](int k) {
+        return sums.approx[k] + radius_of(sums.error[k], sums.magnitude[k], spread) >= M;
+    };
+    const auto reach_at = [&](int k) {
+        return two_at(sums.approx, k) + radius_of(two_at(sums.error, k), two_at(sums.magnitude, k), spread) >= M;
+    };
+    // Nearly every shift is ruled out: blocks of eight are tested whole first.
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const auto any = reach_at(k) | reach_at(k + 2) | reach_at(k + 4) | reach_at(k + 6);
+        if ((any[0] | any[1]) == 0) continue;
+        for (int j = k; j < k + 8; ++j) {
+            if (reaches(j)) candidate[n++] = j;
+        }
+    }
+    for (; k < count; ++k) {
+        if (reaches(k)) candidate[n++] = k;
+    }
+    return n;
 }

@@ -30,3 +30,10 @@ bool add_track_intervals(const SearchTrack& A, const SearchTrack* B, IntervalSum
 // sequence score calcSeqScore computes at shift first + k (its track scores summed in
 // track order in single precision). lo and hi may be the sums' approx and error arrays.
 void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* lo, double* hi);
+
+// The greatest lower end of those intervals, or start where it is greater (NaN skipped),
+// without storing them.
+double greatest_lower_end(const IntervalSums& sums, int pairs, int count, double start);
+// The k, increasing, whose interval's upper end reaches M, into candidate (room for
+// count); their number.
+int shifts_reaching(const IntervalSums& sums, int pairs, int count, double M, int* candidate);

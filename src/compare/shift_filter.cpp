@@ -10,8 +10,8 @@ namespace {
 
 constexpr int MOST_SHIFTS = 2 * FARTHEST_DISTINCT_SHIFT + 1;
 
-// One side of a search: the interval sums (approx and error become lo and hi), which
-// shifts are candidates, and their exact scores.
+// One side of a search: the interval sums, which shifts are candidates, and their
+// exact scores.
 struct SideScratch {
     double approx[MOST_SHIFTS];
     double error[MOST_SHIFTS];
@@ -27,40 +27,7 @@ struct FilterScratch {
 };
 thread_local FilterScratch filter_scratch;
 
-// The greatest of values[0 ... count - 1] and start, in independent chains.
-double greatest(const double* values, int count, double start) {
-    double g[4] = {start, start, start, start};
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        for (int j = 0; j < 4; ++j) g[j] = values[k + j] > g[j] ? values[k + j] : g[j];
-    }
-    for (; k < count; ++k) g[0] = values[k] > g[0] ? values[k] : g[0];
-    const double x = g[0] > g[1] ? g[0] : g[1];
-    const double y = g[2] > g[3] ? g[2] : g[3];
-    return x > y ? x : y;
-}
-
 IntervalSums sums_of(SideScratch& side) { return {side.approx, side.error, side.magnitude}; }
-
-// The k with hi[k] >= M, increasing, into candidate; their number. Nearly every shift
-// is ruled out: blocks are tested whole, in independent comparisons.
-int candidates_of(const double* hi, int count, double M, int* candidate) {
-    constexpr int BLOCK = 8;
-    int n = 0;
-    int k = 0;
-    for (; k + BLOCK <= count; k += BLOCK) {
-        bool any = false;
-        for (int j = 0; j < BLOCK; ++j) any |= hi[k + j] >= M;
-        if (!any) continue;
-        for (int j = k; j < k + BLOCK; ++j) {
-            if (hi[j] >= M) candidate[n++] = j;
-        }
-    }
-    for (; k < count; ++k) {
-        if (hi[k] >= M) candidate[n++] = k;
-    }
-    return n;
-}
 
 // The search through the filter over a range of shifts; track_of(side, t) gives the
 // view of track t of the first sequence (side 0), of the second (side 1) and of the
@@ -91,17 +58,13 @@ FilterOutcome filtered(TrackScoresKernel kernel, ptrdiff_t N, TrackOf track_of, 
         }
     }
 
-    // lo into approx, hi into error; M is the greatest lo.
+    // M is the greatest lower end; the candidates are the shifts whose upper end reaches it.
     double M = -__builtin_inf();
-    for (int m = 0; m < sides; ++m) {
-        sequence_intervals(sums[m], pairs[m], count, side[m].approx, side[m].error);
-        M = greatest(side[m].approx, count, M);
-    }
+    for (int m = 0; m < sides; ++m) M = greatest_lower_end(sums[m], pairs[m], count, M);
     int total = 0;
     for (int m = 0; m < sides; ++m) {
-        SideScratch& here = side[m];
-        here.candidates = candidates_of(here.error, count, M, here.candidate);
-        total += here.candidates;
+        side[m].candidates = shifts_reaching(sums[m], pairs[m], count, M, side[m].candidate);
+        total += side[m].candidates;
     }
     if (4 * total > sides * count) return {false, total, sides * count};
 

@@ -3,6 +3,7 @@
 // search finds the plain search's result, bit for bit, where filters break.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -132,6 +133,40 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
     // Everything but the kind that is not finite is bounded (the wide range only in the
     // styles that scale it).
     EXPECT_GT(bounded, rounds * 16 / 2) << "seed " << seed;
+}
+
+// The filter takes the greatest lower end and the shifts that reach it without storing
+// the intervals: the same as read off sequence_intervals, at every count (the vectors'
+// blocks and their tails), with the sums fresh or not.
+TEST(ScoreIntervals, GreatestLowerEndAndTheShiftsReachingItMatchTheIntervals) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> centre(-4.0, 4.0), width(0.0, 1.0);
+    std::uniform_int_distribution<int> pairs(1, 5);
+    for (int count = 1; count <= 40; ++count) {
+        for (bool fresh : {false, true}) {
+            Intervals in(count);
+            for (int k = 0; k < count; ++k) {
+                in.approx[k] = centre(rng);
+                in.error[k] = width(rng);
+                in.magnitude[k] = std::fabs(in.approx[k]) + in.error[k];
+            }
+            IntervalSums sums = in.sums();
+            sums.fresh = fresh;
+            const int n = pairs(rng);
+            std::vector<double> lo(count), hi(count);
+            sequence_intervals(sums, n, count, lo.data(), hi.data());
+            for (double start : {-__builtin_inf(), 0.5}) {
+                const double M = greatest_lower_end(sums, n, count, start);
+                EXPECT_EQ(M, std::max(start, *std::max_element(lo.begin(), lo.end()))) << count;
+                std::vector<int> expected, got(count);
+                for (int k = 0; k < count; ++k) {
+                    if (hi[k] >= M) expected.push_back(k);
+                }
+                got.resize(shifts_reaching(sums, n, count, M, got.data()));
+                EXPECT_EQ(got, expected) << count << (fresh ? " fresh" : "");
+            }
+        }
+    }
 }
 
 TEST(ScoreIntervals, ADeclinedPairIsOneThatCouldNotBeBounded) {
