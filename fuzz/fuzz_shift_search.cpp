@@ -157,6 +157,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    // The three pairs at once, as the run searches a row, through the lane search of
+    // short pairs wherever it takes them.
+    const SequencePair pairs[] = {{0, 1}, {1, 0}, {0, 0}};
+    ScoreEntry expected[3];
+    for (int k = 0; k < 3; ++k) {
+        bestScore_reference(sequences.data(), tracks.data(), mirror.data(), &expected[k], pairs[k].first,
+                            pairs[k].second, minCommon, usemirroring, normType, scoreType);
+    }
+    for (ShiftSearchTarget target : runnable_shift_search_targets()) {
+        if (target == ShiftSearchTarget::reference) continue;
+        set_shift_search_target(target);
+        ScoreEntry got[3] = {{1.0f, 99, 7}, {1.0f, 99, 7}, {1.0f, 99, 7}};
+        bestScores_over(views, pairs, 3, got, minCommon, usemirroring, normType, scoreType);
+        for (int k = 0; k < 3; ++k) {
+            if (!same_bits(got[k].score, expected[k].score) || got[k].shift != expected[k].shift ||
+                got[k].mirrored != expected[k].mirrored) {
+                __builtin_trap();
+            }
+        }
+    }
     set_shift_search_target(saved);
     return 0;
 }

@@ -1,5 +1,5 @@
-// The track scores kernel built for AVX-512 (F, BW, DQ, VL); bestScore runs it
-// only where the processor has all four.
+// The track scores kernel and the lane search of short pairs built for AVX-512 (F, BW,
+// DQ, VL); the searches run them only where the processor has all four.
 // GCC 12 warns inside its own AVX-512 conversion intrinsics (their unused source
 // operand is left undefined on purpose).
 #if !defined(__clang__)
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "compare/short_pair_lanes.h"
 #include "compare/shift_kernel.h"
 #include "compare/similarity.h"
 #include "core/records.h"
@@ -18,3 +19,5 @@
 #define SHIFT_KERNEL_AVX512_CONVERSIONS
 #define SHIFT_KERNEL_ENTRY track_scores_avx512
 #include "compare/shift_kernel_body.inc"
+#define SHORT_LANE_ENTRY short_lane_search_avx512
+#include "compare/short_lane_body.inc"

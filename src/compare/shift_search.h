@@ -25,6 +25,18 @@ void bestScore(const Sequence* sequences, const Track* tracks, const Track* mirr
 void bestScore_over(const SearchTracks& data, ScoreEntry* out, int a, int b, float minCommon,
                     int usemirroring, int normType, int scoreType);
 
+// Positions of the two sequences of a search, first and second as bestScore takes them.
+struct SequencePair {
+    int first;
+    int second;
+};
+
+// bestScore_over of every pair: out[k] for pairs[k]. Pairs of short tracks are searched
+// several at a time, one pair per vector lane (compare/short_pair_lanes.h); the others
+// one by one. The same results bit for bit, in whatever order the pairs come.
+void bestScores_over(const SearchTracks& data, const SequencePair* pairs, int count, ScoreEntry* out,
+                     float minCommon, int usemirroring, int normType, int scoreType);
+
 // The kernels bestScore can run: the plain search, and the vectorised search built for
 // the baseline instruction set, for AVX2 and for AVX-512. All give the same bits.
 enum class ShiftSearchTarget { reference, portable, avx2, avx512 };

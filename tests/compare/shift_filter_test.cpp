@@ -19,15 +19,10 @@
 #include "compare/shift_search_reference.h"
 #include "compare/shift_search.h"
 #include "compare/similarity.h"
+#include "search_test_support.h"
 #include "track_fixtures.h"
 
 namespace {
-
-unsigned printed_seed() {
-    const unsigned seed = std::random_device{}();
-    std::printf("seed %u\n", seed);
-    return seed;
-}
 
 // Value kinds where a filter's bounds are tight or easy to get wrong.
 enum Kind {

@@ -12,6 +12,7 @@
 #include "compare/shift_search.h"
 #include "compare/shift_search_reference.h"
 #include "compare/similarity.h"
+#include "search_test_support.h"
 #include "track_fixtures.h"
 #include "wide_kernel_emulation.h"
 
@@ -26,18 +27,6 @@ std::vector<ShiftSearchTarget> fast_targets() {
     for (ShiftSearchTarget t : runnable_shift_search_targets())
         if (t != ShiftSearchTarget::reference) targets.push_back(t);
     return targets;
-}
-
-// Restores the default target when a test ends.
-struct TargetGuard {
-    ShiftSearchTarget saved = shift_search_target();
-    ~TargetGuard() { set_shift_search_target(saved); }
-};
-
-unsigned printed_seed() {
-    const unsigned seed = std::random_device{}();
-    std::printf("seed %u\n", seed);
-    return seed;
 }
 
 // Values of one of several kinds: small integers (so that scores tie), rounded

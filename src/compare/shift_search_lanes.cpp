@@ -1,0 +1,141 @@
+// Many best shift searches at once: the short pairs gathered into vectors of lanes for
+// the lane search, every other pair searched alone.
+#include <cstdint>
+
+#include "compare/short_pair_lanes.h"
+#include "compare/shift_range.h"
+#include "compare/shift_search.h"
+
+namespace {
+
+struct LaneSearch {
+    ShortLaneSearch search;
+    int lanes;
+};
+
+LaneSearch lane_search_of(ShiftSearchTarget target) {
+    switch (target) {
+        case ShiftSearchTarget::avx512:
+            return {short_lane_search_avx512, 16};
+        case ShiftSearchTarget::avx2:
+            return {short_lane_search_avx2, 8};
+        case ShiftSearchTarget::portable:
+            return {short_lane_search_portable, 4};
+        default:
+            return {nullptr, 0};
+    }
+}
+
+bool all_short(const SearchTrack* tracks, int N) {
+    for (int t = 0; t < N; ++t) {
+        if (tracks[t].length > SHORT_LANE_LONGEST) return false;
+    }
+    return true;
+}
+
+bool within_lane_shifts(ShiftRange range) {
+    return range.first > range.last ||
+           (range.first >= -SHORT_LANE_FARTHEST && range.last <= SHORT_LANE_FARTHEST);
+}
+
+// admissible_shifts of the lengths last asked for: the pairs of a row mostly share both.
+struct RecentRange {
+    float minCommon;
+    FirstTrackLengths lengths{-1, -1};
+    ShiftRange range{1, 0};
+
+    ShiftRange of(FirstTrackLengths asked) {
+        if (asked.lenA != lengths.lenA || asked.lenB != lengths.lenB) {
+            lengths = asked;
+            range = admissible_shifts(asked.lenA, asked.lenB, minCommon);
+        }
+        return range;
+    }
+};
+
+// The pairs of one vector of lanes and where their results go.
+class LaneGroup {
+public:
+    LaneGroup(const SearchTracks& data, LaneSearch lanes, float minCommon, int usemirroring, int normType,
+              int scoreType)
+        : data_(data), lane_search_(lanes), minCommon_(minCommon), normType_(normType), scoreType_(scoreType) {
+        group_.usemirroring = usemirroring;
+    }
+
+    // Whether the pair joins this group: it needs the group's track count.
+    bool takes(int N) const { return group_.lanes == 0 || group_.ntracks == N; }
+    bool full() const { return group_.lanes == lane_search_.lanes; }
+
+    void add(const SequencePair& pair, int N, ShiftRange range, ScoreEntry* out) {
+        const int l = group_.lanes++;
+        group_.ntracks = N;
+        group_.first[l] = data_.direct + static_cast<int64_t>(pair.first) * N;
+        group_.second[l] = data_.direct + static_cast<int64_t>(pair.second) * N;
+        if (group_.usemirroring) group_.second_mirrored[l] = data_.mirrored + static_cast<int64_t>(pair.second) * N;
+        group_.range[l] = range;
+        pairs_[l] = pair;
+        out_[l] = out;
+    }
+
+    // Searches the group; a lane the lane search leaves out is searched alone.
+    void flush() {
+        if (group_.lanes == 0) return;
+        ScoreEntry results[MOST_LANES];
+        const uint32_t written = lane_search_.search(group_, normType_, scoreType_, results);
+        for (int l = 0; l < group_.lanes; ++l) {
+            if (written >> l & 1u) {
+                *out_[l] = results[l];
+            } else {
+                bestScore_over(data_, out_[l], pairs_[l].first, pairs_[l].second, minCommon_,
+                               group_.usemirroring, normType_, scoreType_);
+            }
+        }
+        group_.lanes = 0;
+    }
+
+private:
+    const SearchTracks& data_;
+    LaneSearch lane_search_;
+    float minCommon_;
+    int normType_;
+    int scoreType_;
+    ShortPairLanes group_;
+    SequencePair pairs_[MOST_LANES] = {};
+    ScoreEntry* out_[MOST_LANES] = {};
+};
+
+}  // namespace
+
+void bestScores_over(const SearchTracks& data, const SequencePair* pairs, int count, ScoreEntry* out,
+                     float minCommon, int usemirroring, int normType, int scoreType) {
+    const LaneSearch lanes = lane_search_of(shift_search_target());
+    const bool lanes_apply = lanes.search != nullptr && data.ntracks != nullptr && scoreType >= 0 &&
+                             scoreType <= 3 && (usemirroring == 0 || data.mirrored != nullptr);
+    if (!lanes_apply) {
+        for (int k = 0; k < count; ++k) {
+            bestScore_over(data, &out[k], pairs[k].first, pairs[k].second, minCommon, usemirroring, normType,
+                           scoreType);
+        }
+        return;
+    }
+    LaneGroup group(data, lanes, minCommon, usemirroring, normType, scoreType);
+    RecentRange ranges{minCommon};
+    for (int k = 0; k < count; ++k) {
+        const SequencePair& pair = pairs[k];
+        const int N = data.ntracks[pair.first];
+        const SearchTrack* first = data.direct + static_cast<int64_t>(pair.first) * N;
+        const SearchTrack* second = data.direct + static_cast<int64_t>(pair.second) * N;
+        const ShiftRange range = N > 0 ? ranges.of({first[0].length, second[0].length}) : ShiftRange{1, 0};
+        const bool short_pair = N > 0 && within_lane_shifts(range) && all_short(first, N) &&
+                                all_short(second, N) &&
+                                (usemirroring == 0 || all_short(data.mirrored + (second - data.direct), N));
+        if (!short_pair) {
+            bestScore_over(data, &out[k], pair.first, pair.second, minCommon, usemirroring, normType, scoreType);
+            continue;
+        }
+        if (!group.takes(N)) group.flush();
+        group.add(pair, N, range, &out[k]);
+        if (group.full()) group.flush();
+    }
+    group.flush();
+}

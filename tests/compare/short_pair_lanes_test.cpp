@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/short_pair_lanes.h"
+#include "compare/shift_range.h"
+#include "compare/shift_search.h"
+#include "compare/shift_search_reference.h"
+#include "search_test_support.h"
+#include "track_fixtures.h"
+#include "wide_kernel_emulation.h"
+
+namespace {
+
+const float nan_value = std::numeric_limits<float>::quiet_NaN();
+const float inf_value = std::numeric_limits<float>::infinity();
+
+// Values that tie (small integers, quarters), wide reals, constants (a deviation of 0),
+// or small integers with NaN, infinities and values near the float limit.
+std::vector<float> random_values(std::mt19937& rng, int length, int kind) {
+    std::uniform_int_distribution<int> small(-3, 3), percent(0, 99);
+    std::uniform_real_distribution<float> real(-50.0f, 50.0f);
+    std::vector<float> v;
+    const float constant = static_cast<float>(small(rng));
+    for (int k = 0; k < length; ++k) {
+        switch (kind) {
+            case 0: v.push_back(static_cast<float>(small(rng))); break;
+            case 1: v.push_back(static_cast<float>(small(rng)) * 0.25f); break;
+            case 2: v.push_back(real(rng)); break;
+            case 3: v.push_back(constant); break;
+            default: {
+                const int r = percent(rng);
+                v.push_back(r < 2 ? nan_value : r < 4 ? inf_value : r < 5 ? -inf_value : r < 7 ? 3e38f
+                                                                           : static_cast<float>(small(rng)));
+            }
+        }
+    }
+    return v;
+}
+
+// Mostly lane lengths, some just past them, a few empty.
+int random_length(std::mt19937& rng, int typical) {
+    std::uniform_int_distribution<int> percent(0, 99);
+    const int r = percent(rng);
+    if (r < 5) return std::uniform_int_distribution<int>(0, 2)(rng);
+    if (r < 10) return std::uniform_int_distribution<int>(SHORT_LANE_LONGEST - 2, SHORT_LANE_LONGEST + 3)(rng);
+    return std::uniform_int_distribution<int>(typical / 2, typical)(rng);
+}
+
+// A pool of short sequences and every ordered pair of them, the same one twice included.
+struct ShortPool {
+    SequencePools pools;
+    std::vector<SequencePair> pairs;
+
+    ShortPool(std::mt19937& rng, int sequences, int N, int typical, int kind) : pools(N) {
+        std::uniform_int_distribution<int> percent(0, 99);
+        for (int x = 0; x < sequences; ++x) {
+            std::vector<Track> ts;
+            for (int t = 0; t < N; ++t) {
+                ts.push_back(track_of(random_values(rng, random_length(rng, typical), kind)));
+                if (percent(rng) < 8) ts.back().active = 0;
+            }
+            pools.add(ts);
+        }
+        for (int a = 0; a < sequences; ++a) {
+            for (int b = 0; b < sequences; ++b) pairs.push_back({a, b});
+        }
+    }
+};
+
+void expect_same(const ScoreEntry& got, const ScoreEntry& expected, const std::string& where) {
+    ASSERT_TRUE(same_bits(got.score, expected.score)) << where << ": " << got.score << " vs " << expected.score;
+    ASSERT_EQ(got.shift, expected.shift) << where;
+    ASSERT_EQ(got.mirrored, expected.mirrored) << where;
+}
+
+// Every target's many-pair search against the plain search, pair by pair, over pools
+// whose pairs mix lane pairs with pairs too long for the lanes and pairs whose shifts
+// reach past them (minCommon < 0).
+TEST(ShortPairLanes, EveryTargetMatchesThePlainSearchPairByPair) {
+    TargetGuard guard;
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kind(0, 4), track_count(1, 3), percent(0, 99), typical(3, 64);
+    const std::vector<float> least_overlaps = {0.2f, 0.0f, 0.5f, 1.0f, 0.75f, -0.3f, nan_value};
+    for (int round = 0; round < 40; ++round) {
+        ShortPool p(rng, 1 + percent(rng) % 9, track_count(rng), typical(rng), kind(rng));
+        const SearchViews views(p.pools);
+        const float minCommon = least_overlaps[round % least_overlaps.size()];
+        for (int style = -1; style <= 3; ++style) {
+            const int norm = percent(rng) % 5;
+            const int mirroring = percent(rng) < 50;
+            std::vector<ScoreEntry> expected(p.pairs.size());
+            for (size_t k = 0; k < p.pairs.size(); ++k) {
+                bestScore_reference(p.pools.sequences.data(), p.pools.tracks.data(), p.pools.mirror.data(),
+                                    &expected[k], p.pairs[k].first, p.pairs[k].second, minCommon, mirroring,
+                                    norm, style);
+            }
+            for (ShiftSearchTarget target : runnable_shift_search_targets()) {
+                set_shift_search_target(target);
+                std::vector<ScoreEntry> got(p.pairs.size(), ScoreEntry{1.0f, 99, 7});
+                bestScores_over(views.data, p.pairs.data(), static_cast<int>(p.pairs.size()), got.data(),
+                                minCommon, mirroring, norm, style);
+                for (size_t k = 0; k < p.pairs.size(); ++k) {
+                    expect_same(got[k], expected[k],
+                                std::string(shift_search_target_name(target)) + " seed " + std::to_string(seed) +
+                                    " round " + std::to_string(round) + " style " + std::to_string(style) +
+                                    " pair " + std::to_string(k));
+                }
+            }
+        }
+    }
+}
+
+// The sixteen-lane code, built with generic vectors, lane by lane against the plain
+// search; lanes it leaves out must be the ones holding values that are not finite.
+TEST(ShortPairLanes, SixteenLanesMatchThePlainSearchWhereverTheyWrite) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kind(0, 4), track_count(1, 3), percent(0, 99), typical(1, SHORT_LANE_LONGEST);
+    for (int round = 0; round < 60; ++round) {
+        const int N = track_count(rng);
+        const int values_kind = kind(rng);
+        ShortPool p(rng, 17, N, typical(rng), values_kind);
+        const SearchViews views(p.pools);
+        const float minCommon = round % 3 == 0 ? 0.0f : 0.2f;
+        for (int style = 0; style <= 3; ++style) {
+            ShortPairLanes lanes;
+            lanes.ntracks = N;
+            lanes.usemirroring = percent(rng) < 50;
+            const int norm = percent(rng) % 4;
+            std::vector<SequencePair> chosen;
+            for (const SequencePair& pair : p.pairs) {
+                if (lanes.lanes == 16) break;
+                const SearchTrack* first = &views.direct[pair.first * N];
+                const SearchTrack* second = &views.direct[pair.second * N];
+                bool fits = true;
+                for (int t = 0; t < N; ++t) {
+                    fits = fits && first[t].length <= SHORT_LANE_LONGEST && second[t].length <= SHORT_LANE_LONGEST;
+                }
+                if (!fits || percent(rng) < 70) continue;
+                const int l = lanes.lanes++;
+                lanes.first[l] = first;
+                lanes.second[l] = second;
+                lanes.second_mirrored[l] = &views.mirrored[pair.second * N];
+                lanes.range[l] = admissible_shifts(first[0].length, second[0].length, minCommon);
+                chosen.push_back(pair);
+            }
+            std::vector<ScoreEntry> got(16, ScoreEntry{1.0f, 99, 7});
+            const uint32_t written = short_lane_search_wide_emulated(lanes, norm, style, got.data());
+            for (int l = 0; l < lanes.lanes; ++l) {
+                const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round) +
+                                          " style " + std::to_string(style) + " lane " + std::to_string(l);
+                if (!(written >> l & 1u)) {
+                    EXPECT_TRUE(values_kind == 4 && (style == 0 || style == 3)) << where << " left out";
+                    continue;
+                }
+                ScoreEntry expected{};
+                bestScore_reference(p.pools.sequences.data(), p.pools.tracks.data(), p.pools.mirror.data(),
+                                    &expected, chosen[l].first, chosen[l].second, minCommon, lanes.usemirroring,
+                                    norm, style);
+                expect_same(got[l], expected, where);
+            }
+        }
+    }
+}
+
+}  // namespace
