@@ -63,7 +63,7 @@ void score_all_pairs(int32_t n, int32_t progress_step, const SearchPools& pools,
     const SearchSettings settings = current_settings();
 #pragma omp parallel for schedule(static, 1)
     for (int32_t i = 0; i < n; ++i) {
-        for (int32_t j = 0; j < n; ++j) bestscore_cube_kernel(i, j, n, pools, matrix, settings);
+        bestscore_row_kernel(i, n, pools, matrix, settings);
         if (i % progress_step == 0) note("Progress: %d%%\n", (50 * i) / n);
     }
 }

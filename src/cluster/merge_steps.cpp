@@ -36,19 +36,32 @@ int32_t choose_live_row(const RowBest* rowBest, const LiveRows& live) {
 
 void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end) {
     const int32_t n = update.n;
-    for (int32_t i = begin; i < end; ++i) {
-        const int32_t r = rows[i];
-        int32_t slots[2];
-        slots_of_row(r, n, slots[0], slots[1]);
-        for (const int32_t x : slots) {
-            // An emptied slot's cells hold the sentinel already; C's pairs are written by
-            // the other slots' updates.
-            if (!occupied(x) || x == update.C) continue;
-            bestscore_line_kernel(x, n, update.C, update.E, slt, update.pools, *update.matrix,
-                                  update.settings);
+    // Rows a call gathers the searches of: each row has two slots, so at most as many
+    // searches as one many-pair search takes.
+    constexpr int32_t ROWS_PER_CALL = CELLS_PER_SEARCH_CALL / 2;
+    SequencePair pairs[CELLS_PER_SEARCH_CALL];
+    int64_t cells[CELLS_PER_SEARCH_CALL];
+    for (int32_t from = begin; from < end; from += ROWS_PER_CALL) {
+        const int32_t to = end - from < ROWS_PER_CALL ? end : from + ROWS_PER_CALL;
+        int32_t count = 0;
+        for (int32_t i = from; i < to; ++i) {
+            int32_t slots[2];
+            slots_of_row(rows[i], n, slots[0], slots[1]);
+            for (const int32_t x : slots) {
+                // An emptied slot's cells hold the sentinel already; C's pairs are written
+                // by the other slots' updates.
+                if (!occupied(x) || x == update.C) continue;
+                const LineSearch search = line_update_cells(x, n, update.C, update.E, slt, *update.matrix);
+                if (!search.needed) continue;
+                pairs[count] = search.pair;
+                cells[count++] = search.cell;
+            }
         }
-        if (!row_holds_merged_slot(r, n, update.C, update.E)) {
-            absorb_changed_cells(r, n, update.C, update.E, *update.matrix, update.rowBest);
+        search_into_cells(update.pools, *update.matrix, pairs, cells, count, update.settings);
+        for (int32_t i = from; i < to; ++i) {
+            if (!row_holds_merged_slot(rows[i], n, update.C, update.E)) {
+                absorb_changed_cells(rows[i], n, update.C, update.E, *update.matrix, update.rowBest);
+            }
         }
     }
 }

@@ -93,19 +93,53 @@ void bestscore_select_kernel(int32_t i, int32_t n, const ScoreMatrix& matrix, Ro
     rowBest[i] = row_best_of_cell(matrix, i, bestcol);
 }
 
-void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,
-                           const SearchPools& pools, ScoreMatrix& matrix,
-                           const SearchSettings& settings) {
-    if (a < 0 || a >= n) return;
+LineSearch line_update_cells(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,
+                             ScoreMatrix& matrix) {
+    if (a < 0 || a >= n) return {};
     if (a != E) matrix.score[index_of_pair(a, E, n)] = SENTINEL_SCORE;
     const int64_t with_cluster = index_of_pair(a, C, n);
     if (a != C && a != E && slt[a] != -1) {
-        const int32_t first = slt[a < C ? a : C];
-        const int32_t second = slt[a < C ? C : a];
-        search_into_cell(pools, matrix, with_cluster, first, second, settings);
-    } else if (a != E) {
+        return {true, {slt[a < C ? a : C], slt[a < C ? C : a]}, with_cluster};
+    }
+    if (a != E) {
         // For a == E this is the merged pair's cell, which a == C also sets: the one
         // write two iterations share is left to a == C.
         matrix.score[with_cluster] = SENTINEL_SCORE;
+    }
+    return {};
+}
+
+void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,
+                           const SearchPools& pools, ScoreMatrix& matrix,
+                           const SearchSettings& settings) {
+    const LineSearch search = line_update_cells(a, n, C, E, slt, matrix);
+    if (search.needed) {
+        search_into_cell(pools, matrix, search.cell, search.pair.first, search.pair.second, settings);
+    }
+}
+
+void search_into_cells(const SearchPools& pools, ScoreMatrix& matrix, const SequencePair* pairs,
+                       const int64_t* cells, int32_t count, const SearchSettings& settings) {
+    ScoreEntry results[CELLS_PER_SEARCH_CALL];
+    for (int32_t done = 0; done < count; done += CELLS_PER_SEARCH_CALL) {
+        const int32_t part = count - done < CELLS_PER_SEARCH_CALL ? count - done : CELLS_PER_SEARCH_CALL;
+        bestScores_over(pools, pairs + done, part, results, settings.minCommon, settings.usemirroring,
+                        settings.normType, settings.scoreType);
+        for (int32_t k = 0; k < part; ++k) write_cell(matrix, cells[done + k], results[k]);
+    }
+}
+
+void bestscore_row_kernel(int32_t i, int32_t n, const SearchPools& pools, ScoreMatrix& matrix,
+                          const SearchSettings& settings) {
+    if (i < 0 || i >= n) return;
+    SequencePair pairs[CELLS_PER_SEARCH_CALL];
+    int64_t cells[CELLS_PER_SEARCH_CALL];
+    for (int32_t j = i + 1; j < n;) {
+        int32_t count = 0;
+        for (; j < n && count < CELLS_PER_SEARCH_CALL; ++j, ++count) {
+            pairs[count] = {i, j};
+            cells[count] = index_of_pair(i, j, n);
+        }
+        search_into_cells(pools, matrix, pairs, cells, count, settings);
     }
 }

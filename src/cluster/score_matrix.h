@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "compare/search_track.h"
+#include "compare/shift_search.h"
 #include "core/records.h"
 
 struct ScoreMatrix {
@@ -108,6 +109,27 @@ void bestscore_select_kernel(int32_t i, int32_t n, const ScoreMatrix& matrix, Ro
 void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,
                            const SearchPools& pools, ScoreMatrix& matrix,
                            const SearchSettings& settings);
+
+// The cell writes of bestscore_line_kernel, and the search it would make: the pair of
+// Sequence records and the cell it goes to, when `needed`.
+struct LineSearch {
+    bool needed = false;
+    SequencePair pair{};
+    int64_t cell = 0;
+};
+LineSearch line_update_cells(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,
+                             ScoreMatrix& matrix);
+
+// bestscore_cube_kernel of every pair (i, j), j = i+1 ... n-1: row i of the fill, its
+// searches made several at a time.
+void bestscore_row_kernel(int32_t i, int32_t n, const SearchPools& pools, ScoreMatrix& matrix,
+                          const SearchSettings& settings);
+
+// The searches of pairs[k] (Sequence records) into cells[k], k < count, several at a
+// time (bestScores_over), CELLS_PER_SEARCH_CALL at most per call.
+constexpr int32_t CELLS_PER_SEARCH_CALL = 128;
+void search_into_cells(const SearchPools& pools, ScoreMatrix& matrix, const SequencePair* pairs,
+                       const int64_t* cells, int32_t count, const SearchSettings& settings);
 
 // The best shift search of Sequence records first and second into cell `index`, through
 // a local entry: the cell's fields live in separate arrays.

@@ -93,7 +93,7 @@ void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_s
         slots_of_row(r, n, slots);
         for (const int32_t x : slots) {
             if (x < 0) continue;
-            for (int32_t j = x + 1; j < n; ++j) bestscore_cube_kernel(x, j, n, pools, rows.whole, settings);
+            bestscore_row_kernel(x, n, pools, rows.whole, settings);
         }
         if (prints_progress) {
             const int64_t done = rows_done.fetch_add(1) + 1;
