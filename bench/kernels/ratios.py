@@ -23,18 +23,22 @@ def main():
         # Only the kernels' whole searches, from the records or from the views; the
         # candidate filter's benchmarks name more.
         kind = entry["run_name"].split("/")[0]
-        if kind not in ("bestScore", "bestScore_over"):
+        if kind not in ("bestScore", "bestScore_over", "bestScores_over"):
             continue
         _, style, length, target = entry["run_name"].split("/")
-        times[(kind, style, length, target)] = (entry["real_time"], entry["time_unit"], entry["terms"])
+        # The many-pair searches count per pair.
+        pairs = entry.get("pairs", 1)
+        times[(kind, style, length, target)] = (entry["real_time"] / pairs, entry["time_unit"], entry["terms"])
     context = report["context"]
     print(f"{context.get('num_cpus')} cpus at {context.get('mhz_per_cpu')} MHz")
-    print(f"{'search':15} {'style':8} {'length':9} {'target':10} {'time':>12} {'Gterms/s':>9} "
+    print(f"{'search':16} {'style':8} {'length':9} {'target':10} {'time':>12} {'Gterms/s':>9} "
           f"{'speed-up':>9}")
     for (kind, style, length, target), (time, unit, terms) in times.items():
         # Against the plain search from the records, run in the same process.
+        if ("bestScore", style, length, "reference") not in times:
+            continue
         reference = times[("bestScore", style, length, "reference")][0]
-        print(f"{kind:15} {style:8} {length:9} {target:10} {time:10.1f}{unit:>2} {terms / 1e9:9.3f} "
+        print(f"{kind:16} {style:8} {length:9} {target:10} {time:10.1f}{unit:>2} {terms / 1e9:9.3f} "
               f"{reference / time:8.1f}x")
 
 

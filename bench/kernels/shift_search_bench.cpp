@@ -3,6 +3,8 @@
 // ("bestScore/...") and, at the short lengths where the fixed costs of a call weigh
 // most, from the dense views the run searches ("bestScore_over/..."). "terms" counts
 // the position-shift pairs the style sums over (the overlap, or the union for style 1).
+// "bestScores_over/..." searches one first track against a row of second tracks, as
+// a row of the fill does, and counts its time per pair ("pairs" per iteration).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,6 +70,37 @@ void search_over(benchmark::State& state, ShiftSearchTarget target, int style, i
     state.counters["shift"] = out.shift;
 }
 
+// One first track against kRowPairs second tracks of the same kind and length, through
+// the many-pair search; the time of an iteration is that of kRowPairs searches.
+constexpr int kRowPairs = 64;
+
+void search_row(benchmark::State& state, ShiftSearchTarget target, int style, int length) {
+    const Pair p = make_pair(length, style);
+    std::vector<Sequence> sequences(kRowPairs + 1);
+    std::vector<Track> tracks(kRowPairs + 1);
+    std::vector<SearchTrack> views(kRowPairs + 1);
+    std::vector<int32_t> ntracks(kRowPairs + 1, 1);
+    std::vector<SequencePair> pairs;
+    for (int x = 0; x <= kRowPairs; ++x) {
+        sequences[x].ntracks = 1;
+        sequences[x].index = x;
+        tracks[x] = x == 0 ? p.tracks[0] : bench_track(BenchData::profile, length, length / 10, 2 + x);
+        views[x] = search_track_of(tracks[x]);
+        if (x > 0) pairs.push_back({0, x});
+    }
+    const SearchTracks data{sequences.data(), tracks.data(), nullptr, ntracks.data(), views.data(), nullptr};
+    set_shift_search_target(target);
+    std::vector<ScoreEntry> out(kRowPairs);
+    for (auto _ : state) {
+        bestScores_over(data, pairs.data(), kRowPairs, out.data(), 0.2f, 0, 3, style);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["terms"] =
+        benchmark::Counter(p.terms * kRowPairs, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["shift"] = out[0].shift;
+    state.counters["pairs"] = kRowPairs;
+}
+
 void register_targets(const char* kind, void (*run)(benchmark::State&, ShiftSearchTarget, int, int),
                       int style, int length) {
     for (ShiftSearchTarget target : runnable_shift_search_targets()) {
@@ -79,8 +112,9 @@ void register_targets(const char* kind, void (*run)(benchmark::State&, ShiftSear
 
 const int registered = [] {
     for (int style = 0; style <= 3; ++style) {
-        for (int length : {16, 64, 200, 512, 1024}) register_targets("bestScore", search, style, length);
+        for (int length : {16, 32, 64, 200, 512, 1024}) register_targets("bestScore", search, style, length);
         for (int length : {16, 64}) register_targets("bestScore_over", search_over, style, length);
+        for (int length : {16, 32, 64}) register_targets("bestScores_over", search_row, style, length);
     }
     return 0;
 }();
