@@ -43,7 +43,10 @@ void WorkTeam::start_helpers() {
     // The helpers read helpers_ only once a step is published: a team that could not
     // start them all runs with those it has.
     try {
-        while (static_cast<int>(started_.size()) < helpers_) started_.emplace_back([this] { serve(); });
+        while (static_cast<int>(started_.size()) < helpers_) {
+            const int helper = static_cast<int>(started_.size());
+            started_.emplace_back([this, helper] { serve(helper); });
+        }
     } catch (const std::system_error&) {
         helpers_ = static_cast<int>(started_.size());
     }
@@ -55,10 +58,14 @@ void WorkTeam::take_chunks() {
         if (begin >= count_) return;
         const int32_t end = count_ - begin > chunk_ ? begin + chunk_ : count_;
         items_(context_, begin, end);
+        if (done_.fetch_add(end - begin) + (end - begin) == count_ && leader_asleep_.load() != 0) {
+            done_.notify_one();
+        }
     }
 }
 
-void WorkTeam::serve() {
+void WorkTeam::serve(int helper) {
+    std::atomic<uint32_t>& ticket = tickets_[helper].value;
     uint32_t seen = 0;
     for (;;) {
         if (!spin_until([&] { return epoch_.load(std::memory_order_acquire) != seen; })) {
@@ -68,10 +75,25 @@ void WorkTeam::serve() {
         }
         seen = epoch_.load(std::memory_order_acquire);
         if (released_) return;
+        uint32_t last = ticket.load();
+        if (last == 2 * seen || !ticket.compare_exchange_strong(last, 2 * seen + 1)) continue;  // closed
         take_chunks();
-        if (finished_.fetch_add(1) + 1 == helpers_ && leader_asleep_.load() != 0) {
-            finished_.notify_one();
-        }
+        ticket.store(2 * seen);
+        if (leader_asleep_.load() != 0) ticket.notify_one();
+    }
+}
+
+void WorkTeam::close_step(uint32_t step) {
+    for (int h = 0; h < helpers_; ++h) {
+        std::atomic<uint32_t>& ticket = tickets_[h].value;
+        uint32_t last = ticket.load();
+        if (last == 2 * step) continue;
+        if (last != 2 * step + 1 && ticket.compare_exchange_strong(last, 2 * step)) continue;
+        // Inside the step: every item is done, so it leaves as soon as it runs.
+        if (spin_until([&] { return ticket.load() == 2 * step; })) continue;
+        leader_asleep_.store(1);
+        for (uint32_t t = ticket.load(); t != 2 * step; t = ticket.load()) ticket.wait(t);
+        leader_asleep_.store(0);
     }
 }
 
@@ -81,17 +103,19 @@ void WorkTeam::run_step(StepItems items, void* context, int32_t count, int32_t c
     count_ = count;
     chunk_ = chunk > 0 ? chunk : 1;
     next_.store(0, std::memory_order_relaxed);
-    finished_.store(0, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
     if (helpers_ > 0 && started_.empty()) start_helpers();
-    if (helpers_ > 0) {
-        epoch_.fetch_add(1);  // publishes the step to the helpers
-        if (sleepers_.load() != 0) epoch_.notify_all();
+    if (helpers_ == 0) {
+        take_chunks();
+        return;
     }
+    const uint32_t step = epoch_.fetch_add(1) + 1;  // publishes the step to the helpers
+    if (sleepers_.load() != 0) epoch_.notify_all();
     take_chunks();
-    if (helpers_ == 0) return;
-    if (spin_until([&] { return finished_.load(std::memory_order_acquire) == helpers_; })) return;
-    leader_asleep_.store(1);
-    for (int32_t f = finished_.load(); f != helpers_; f = finished_.load()) finished_.wait(f);
-    leader_asleep_.store(0);
+    if (!spin_until([&] { return done_.load(std::memory_order_acquire) == count_; })) {
+        leader_asleep_.store(1);
+        for (int32_t d = done_.load(); d != count_; d = done_.load()) done_.wait(d);
+        leader_asleep_.store(0);
+    }
+    close_step(step);
 }
-

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -19,26 +20,38 @@ class WorkTeam {
 public:
     // A team of `threads` threads, the calling one included; the helpers start with the
     // first step.
-    explicit WorkTeam(int threads) : helpers_(threads > 1 ? threads - 1 : 0) {}
+    explicit WorkTeam(int threads)
+        : helpers_(threads > 1 ? threads - 1 : 0), tickets_(std::make_unique<Ticket[]>(helpers_)) {}
     ~WorkTeam();
     WorkTeam(const WorkTeam&) = delete;
     WorkTeam& operator=(const WorkTeam&) = delete;
 
     int threads() const { return helpers_ + 1; }
-    // Runs one step on the whole team and returns when every item is done.
+    // Runs one step on the whole team and returns when every item is done. A helper
+    // that has not joined the step by the time its items are done is not waited for.
     void run_step(StepItems items, void* context, int32_t count, int32_t chunk);
 
 private:
+    // A helper's part in the steps: 2e + 1 while it works in step e, 2e once it has
+    // left step e or the calling thread has closed step e to it. Joining and closing
+    // are exchanges of the same word, so a helper either joins a step before it ends,
+    // and is waited for, or never touches it.
+    struct alignas(64) Ticket {
+        std::atomic<uint32_t> value{0};
+    };
+
     void start_helpers();
-    void serve();
+    void serve(int helper);
     void take_chunks();
+    void close_step(uint32_t step);
 
     std::atomic<uint32_t> epoch_{0};      // raised once per step, and at the end
     std::atomic<uint32_t> sleepers_{0};   // helpers asleep on epoch_
     std::atomic<int32_t> next_{0};        // first item not yet handed out
-    std::atomic<int32_t> finished_{0};    // helpers done with the current step
+    std::atomic<int32_t> done_{0};        // items of the current step done
     std::atomic<uint32_t> leader_asleep_{0};
     int helpers_;
+    std::unique_ptr<Ticket[]> tickets_;
     std::vector<std::thread> started_;
     bool released_ = false;
     StepItems items_ = nullptr;

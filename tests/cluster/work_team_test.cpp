@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,23 @@ TEST(WorkTeam, EveryItemOfEveryStepOnceAndDoneOnReturn) {
                 ASSERT_EQ(counts.hits[i].load(std::memory_order_relaxed), step) << "item " << i;
             }
             if (c.pause_between_steps) std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+}
+
+// Sleeping helpers wake late for a step the calling thread has finished alone: they must
+// never touch it. Each step's items live only until run_step returns, so a late touch
+// reads freed memory (the sanitizer build reports it) or counts an item twice.
+TEST(WorkTeam, AHelperLateForAStepNeverTouchesIt) {
+    for (const int threads : {2, 4, 8}) {
+        WorkTeam team(threads);
+        for (int step = 0; step < 60; ++step) {
+            auto counts = std::make_unique<Counts>(step % 3 == 0 ? 2000 : 1);
+            const int32_t count = static_cast<int32_t>(counts->hits.size());
+            team.run_step(count_items, counts.get(), count, 1);
+            for (int32_t i = 0; i < count; ++i) ASSERT_EQ(counts->hits[i].load(), 1) << "step " << step;
+            counts.reset();
+            if (step % 2 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
 }
