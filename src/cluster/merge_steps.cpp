@@ -53,6 +53,10 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
                 if (!occupied(x) || x == update.C) continue;
                 const LineSearch search = line_update_cells(x, n, update.C, update.E, slt, *update.matrix);
                 if (!search.needed) continue;
+                // The cell lies far from the others: its lines arrive while the searches run.
+                __builtin_prefetch(update.matrix->score + search.cell, 1);
+                __builtin_prefetch(update.matrix->shift + search.cell, 1);
+                __builtin_prefetch(update.matrix->mirrored + search.cell, 1);
                 pairs[count] = search.pair;
                 cells[count++] = search.cell;
             }
@@ -72,12 +76,12 @@ void finish_update(const MergeUpdate& update, LiveRows& live) {
     update.matrix->score[cell_index(n, merged.row, merged.col)] = SENTINEL_SCORE;
     const int32_t rowC = row_of_slot_pairs(update.C, n);
     const int32_t rowE = row_of_slot_pairs(update.E, n);
-    bestscore_select_kernel(rowC, n, *update.matrix, update.rowBest);
+    select_row_best(rowC, n, *update.matrix, update.rowBest);
     if (rowE == rowC) return;
     int32_t slots[2];
     slots_of_row(rowE, n, slots[0], slots[1]);
     if (occupied(slots[0]) || occupied(slots[1])) {
-        bestscore_select_kernel(rowE, n, *update.matrix, update.rowBest);
+        select_row_best(rowE, n, *update.matrix, update.rowBest);
         return;
     }
     const auto place = std::lower_bound(live.rows.begin(), live.rows.end(), rowE);

@@ -8,6 +8,7 @@
 
 #include "compare/shift_search.h"
 #include "core/fatal.h"
+#include "core/greatest_value.h"
 
 int32_t score_matrix_rows(int32_t n) { return n > 0 ? n / 2 + 1 : 0; }
 
@@ -107,6 +108,21 @@ LineSearch line_update_cells(int32_t a, int32_t n, int32_t C, int32_t E, const i
         matrix.score[with_cluster] = SENTINEL_SCORE;
     }
     return {};
+}
+
+void select_row_best(int32_t i, int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
+    if (i < 0 || i > n / 2 || n <= 0) return;
+    const float* row = matrix.score + cell_index(n, i, 0);
+    // The diagonal cell (column i, inside the row only for i < n) is no pair's.
+    const int64_t diagonal = i < n ? i : n;
+    const int64_t after = i < n ? i + 1 : n;
+    const float best = greatest_value(row + after, n - after, greatest_value(row, diagonal, SENTINEL_SCORE));
+    int64_t bestcol = 0;
+    if (best > SENTINEL_SCORE) {
+        bestcol = first_equal(row, 0, diagonal, best);
+        if (bestcol == diagonal) bestcol = first_equal(row, after, n, best);
+    }
+    rowBest[i] = row_best_of_cell(matrix, i, static_cast<int32_t>(bestcol));
 }
 
 void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,

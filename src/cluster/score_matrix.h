@@ -103,6 +103,10 @@ void bestscore_cube_kernel(int32_t i, int32_t j, int32_t n, const SearchPools& p
 // gives column 0. Nothing unless i <= n/2.
 void bestscore_select_kernel(int32_t i, int32_t n, const ScoreMatrix& matrix, RowBest* rowBest);
 
+// bestscore_select_kernel's entry, bit for bit, from a vectorised scan: the greatest
+// score first, then its first column.
+void select_row_best(int32_t i, int32_t n, const ScoreMatrix& matrix, RowBest* rowBest);
+
 // After the pair C < E merged into slot C (slt already updated): the pair {a, E} gets the
 // sentinel, the pair {a, C} a fresh search when slot a is occupied and not C or E, else
 // the sentinel. Nothing unless a < n.

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "compare/shift_range.h"
+#include "core/greatest_value.h"
 
 namespace {
 
@@ -42,26 +43,6 @@ void sequence_scores(TrackScoresKernel kernel, ptrdiff_t N, PairOf pair_of, int 
     }
 }
 
-// The greatest of start and values[0 ... count-1], NaN skipped, in four lanes of a
-// vector of the baseline instruction set (a comparison that fails on NaN keeps the
-// lane). Only the value matters (the scan below takes the bits from the scores), so
-// the order of the comparisons is free.
-float greatest_score(const float* values, int count, float start) {
-    typedef float FourFloats __attribute__((vector_size(16)));
-    FourFloats g = {start, start, start, start};
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        FourFloats v;
-        __builtin_memcpy(&v, values + k, sizeof v);
-        g = v > g ? v : g;
-    }
-    float x = g[0] > g[1] ? g[0] : g[1];
-    const float y = g[2] > g[3] ? g[2] : g[3];
-    x = x > y ? x : y;
-    for (; k < count; ++k) x = values[k] > x ? values[k] : x;
-    return x;
-}
-
 // What the plain search's running best ends with over the scores of shifts first ...
 // first + count - 1 (increasing shift, direct before mirrored). A later score replaces
 // the running best only when it is greater, or equal and strictly nearer 0, so the
@@ -71,8 +52,8 @@ float greatest_score(const float* values, int count, float start) {
 // Nothing above the sentinel leaves the sentinel at shift 0. NaN is never greater nor
 // equal.
 ScoreEntry scan_of_scores(const float* direct, const float* mirrored, int first, int count) {
-    float M = greatest_score(direct, count, SENTINEL_SCORE);
-    if (mirrored != nullptr) M = greatest_score(mirrored, count, M);
+    float M = greatest_value(direct, count, SENTINEL_SCORE);
+    if (mirrored != nullptr) M = greatest_value(mirrored, count, M);
     if (!(M > SENTINEL_SCORE)) return {SENTINEL_SCORE, 0, 0};
     const int last = first + count - 1;
     const int farthest = -first > last ? -first : last;

@@ -157,7 +157,13 @@ TEST(SelectKernel, ScansARowWithItsTieRules) {
          0, SENTINEL_SCORE},
         {"odd middle row is scanned", 3, 1, {{0, -1.0f}}, 0, -1.0f},
         {"even last row holds nothing", 2, 1, {}, 0, SENTINEL_SCORE},
+        {"the first zero wins, whatever its sign", 9, 2, {{1, -0.0f}, {5, 0.0f}, {7, -0.0f}}, 1, -0.0f},
+        {"a long row's best past the diagonal", 37, 17, {{17, 50.0f}, {3, 2.0f}, {30, 4.0f}, {33, 4.0f}}, 30,
+         4.0f},
+        {"a long row's best in its last cells", 38, 0, {{1, NaN}, {35, 1.0f}, {37, 1.5f}}, 37, 1.5f},
     };
+    // The plain scan and the vectorised one the merge loop runs.
+    for (const auto select : {bestscore_select_kernel, select_row_best})
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.what);
         Matrix matrix(c.n);
@@ -169,9 +175,9 @@ TEST(SelectKernel, ScansARowWithItsTieRules) {
         std::vector<RowBest> rowBest(score_matrix_rows(c.n) + 1,
                                      RowBest{1.0f, 99, 9, 77, 77});
         // Rows past the last one are left alone.
-        bestscore_select_kernel(c.n / 2 + 1, c.n, matrix.m, rowBest.data());
+        select(c.n / 2 + 1, c.n, matrix.m, rowBest.data());
         EXPECT_EQ(rowBest[c.n / 2 + 1].row, 77);
-        bestscore_select_kernel(c.row, c.n, matrix.m, rowBest.data());
+        select(c.row, c.n, matrix.m, rowBest.data());
         const RowBest& got = rowBest[c.row];
         EXPECT_EQ(got.row, c.row);
         EXPECT_EQ(got.col, c.expected_col);
