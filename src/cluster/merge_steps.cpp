@@ -37,13 +37,15 @@ int32_t choose_live_row(const RowBest* rowBest, const LiveRows& live) {
 void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end) {
     const int32_t n = update.n;
     // Rows a call gathers the searches of: each row has two slots, so at most as many
-    // searches as one many-pair search takes.
+    // searches as one many-pair search takes. The searches with the cluster first fill
+    // the arrays from the front, those with the cluster second from the back, so that
+    // the lanes of a vector mostly share the cluster's side.
     constexpr int32_t ROWS_PER_CALL = CELLS_PER_SEARCH_CALL / 2;
     SequencePair pairs[CELLS_PER_SEARCH_CALL];
     int64_t cells[CELLS_PER_SEARCH_CALL];
     for (int32_t from = begin; from < end; from += ROWS_PER_CALL) {
         const int32_t to = end - from < ROWS_PER_CALL ? end : from + ROWS_PER_CALL;
-        int32_t count = 0;
+        int32_t front = 0, back = CELLS_PER_SEARCH_CALL;
         for (int32_t i = from; i < to; ++i) {
             int32_t slots[2];
             slots_of_row(rows[i], n, slots[0], slots[1]);
@@ -57,11 +59,14 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
                 __builtin_prefetch(update.matrix->score + search.cell, 1);
                 __builtin_prefetch(update.matrix->shift + search.cell, 1);
                 __builtin_prefetch(update.matrix->mirrored + search.cell, 1);
-                pairs[count] = search.pair;
-                cells[count++] = search.cell;
+                const int32_t k = search.pair.first == slt[update.C] ? front++ : --back;
+                pairs[k] = search.pair;
+                cells[k] = search.cell;
             }
         }
-        search_into_cells(update.pools, *update.matrix, pairs, cells, count, update.settings);
+        search_into_cells(update.pools, *update.matrix, pairs, cells, front, update.settings);
+        search_into_cells(update.pools, *update.matrix, pairs + back, cells + back, CELLS_PER_SEARCH_CALL - back,
+                          update.settings);
         for (int32_t i = from; i < to; ++i) {
             if (!row_holds_merged_slot(rows[i], n, update.C, update.E)) {
                 absorb_changed_cells(rows[i], n, update.C, update.E, *update.matrix, update.rowBest);

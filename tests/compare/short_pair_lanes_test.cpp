@@ -133,16 +133,21 @@ TEST(ShortPairLanes, SixteenLanesMatchThePlainSearchWhereverTheyWrite) {
             lanes.ntracks = N;
             lanes.usemirroring = percent(rng) < 50;
             const int norm = percent(rng) % 4;
+            // Random pairs, or every lane with one first sequence (a row of the fill) or one
+            // second sequence, which the lane search copies once for all lanes.
+            const int layout = round % 3;
+            const int shared = percent(rng) % 17;
             std::vector<SequencePair> chosen;
             for (const SequencePair& pair : p.pairs) {
                 if (lanes.lanes == 16) break;
+                if ((layout == 1 && pair.first != shared) || (layout == 2 && pair.second != shared)) continue;
                 const SearchTrack* first = &views.direct[pair.first * N];
                 const SearchTrack* second = &views.direct[pair.second * N];
                 bool fits = true;
                 for (int t = 0; t < N; ++t) {
                     fits = fits && first[t].length <= SHORT_LANE_LONGEST && second[t].length <= SHORT_LANE_LONGEST;
                 }
-                if (!fits || percent(rng) < 70) continue;
+                if (!fits || (layout == 0 && percent(rng) < 70)) continue;
                 const int l = lanes.lanes++;
                 lanes.first[l] = first;
                 lanes.second[l] = second;
