@@ -4,11 +4,20 @@
 
 #include <mutex>
 
+#include "compare/wide_clones.h"
+
 namespace {
 
 constexpr int SMALLEST_SIZE = 16;
 constexpr int SIZE_STEPS = 8;  // 16, 32, ..., 2048
-constexpr int BIN_DOUBLES = 2 * (LARGEST_CORRELATION_SIZE / 2 + 1);
+// One bin more than the largest size has: the products run over pairs of bins.
+constexpr int BIN_DOUBLES = 2 * (LARGEST_CORRELATION_SIZE / 2 + 2);
+
+double* zeroed_bins() {
+    double* bins = fftw_alloc_real(BIN_DOUBLES);
+    for (int k = 0; k < BIN_DOUBLES; ++k) bins[k] = 0.0;
+    return bins;
+}
 
 struct PlanPair {
     fftw_plan forward = nullptr;   // real -> half spectrum
@@ -49,7 +58,7 @@ const PlanPair& plans_for(int size) {
 // input, and the forward one wants the zero padding in place).
 struct Staging {
     double* real = fftw_alloc_real(LARGEST_CORRELATION_SIZE);
-    double* product = fftw_alloc_real(BIN_DOUBLES);
+    double* product = zeroed_bins();
     ~Staging() {
         fftw_free(real);
         fftw_free(product);
@@ -65,7 +74,7 @@ int correlation_size(int lenX, int lenY) {
     return size;
 }
 
-Spectrum make_spectrum() { return {0, fftw_alloc_real(BIN_DOUBLES)}; }
+Spectrum make_spectrum() { return {0, zeroed_bins()}; }
 
 void free_spectrum(Spectrum& spectrum) {
     fftw_free(spectrum.bins);
@@ -85,36 +94,39 @@ void spectrum_of(const double* values, int len, int size, Spectrum& spectrum) {
 
 namespace {
 
-// The inverse transform of conj(X) * Y (CONJUGATE) or X * Y, scaled by 1 / size (a
-// power of two: exact) to undo the unnormalised inverse.
-template <bool CONJUGATE>
-void inverse_of_product(const Spectrum& x, const Spectrum& y, double* out) {
-    const int size = x.size;
-    const double* p = x.bins;
-    const double* q = y.bins;
-    double* product = staging.product;
-    // One bin per vector of the baseline instruction set: (pr, pr) * (qr, qi) and
-    // (pi, pi) * (qi, qr), then (re, im) = their difference and sum, as the scalar
-    // complex product forms them.
-    typedef double TwoDoubles __attribute__((vector_size(16)));
-    const double scale = 1.0 / size;
-    const TwoDoubles sign = {-1.0, 1.0};
-    for (int k = 0; k <= size / 2; ++k) {
-        TwoDoubles pk, qk;
+// product = conj(p) * q (conjugate) or p * q, times scale, bin by bin over `bins` bins
+// rounded up to an even number, two bins per vector: (pr, pr) * (qr, qi) and
+// (pi, pi) * (qi, qr), then (re, im) = their difference and sum, as the scalar complex
+// product forms them (conjugating multiplies pi by -1: exact).
+WIDE_CLONES void multiply_spectra(const double* p, const double* q, int bins, bool conjugate, double scale,
+                                  double* product) {
+    typedef double FourDoubles __attribute__((vector_size(32)));
+    const FourDoubles sign = {-1.0, 1.0, -1.0, 1.0};
+    const double imaginary_sign = conjugate ? -1.0 : 1.0;
+    for (int k = 0; k < bins; k += 2) {
+        FourDoubles pk, qk;
         __builtin_memcpy(&pk, p + 2 * k, sizeof pk);
         __builtin_memcpy(&qk, q + 2 * k, sizeof qk);
-        const double pr = pk[0], pi = CONJUGATE ? -pk[1] : pk[1];
-        const TwoDoubles real_part = TwoDoubles{pr, pr} * qk;
-        const TwoDoubles imaginary_part = TwoDoubles{pi, pi} * TwoDoubles{qk[1], qk[0]};
-        const TwoDoubles bin = (real_part + sign * imaginary_part) * scale;
-        __builtin_memcpy(product + 2 * k, &bin, sizeof bin);
+        const FourDoubles real_parts = __builtin_shufflevector(pk, pk, 0, 0, 2, 2);
+        const FourDoubles imaginary_parts = __builtin_shufflevector(pk, pk, 1, 1, 3, 3) * imaginary_sign;
+        const FourDoubles swapped = __builtin_shufflevector(qk, qk, 1, 0, 3, 2);
+        const FourDoubles two_bins = (real_parts * qk + sign * (imaginary_parts * swapped)) * scale;
+        __builtin_memcpy(product + 2 * k, &two_bins, sizeof two_bins);
     }
+}
+
+// The inverse transform of the product, scaled by 1 / size (a power of two: exact) to
+// undo the unnormalised inverse.
+void inverse_of_product(const Spectrum& x, const Spectrum& y, bool conjugate, double* out) {
+    const int size = x.size;
+    double* product = staging.product;
+    multiply_spectra(x.bins, y.bins, size / 2 + 1, conjugate, 1.0 / size, product);
     fftw_execute_dft_c2r(plans_for(size).backward, reinterpret_cast<fftw_complex*>(product), out);
 }
 
 }  // namespace
 
 // conj(X) * Y is the transform of the correlation, X * Y that of the convolution.
-void correlate_spectra(const Spectrum& x, const Spectrum& y, double* out) { inverse_of_product<true>(x, y, out); }
+void correlate_spectra(const Spectrum& x, const Spectrum& y, double* out) { inverse_of_product(x, y, true, out); }
 
-void convolve_spectra(const Spectrum& x, const Spectrum& y, double* out) { inverse_of_product<false>(x, y, out); }
+void convolve_spectra(const Spectrum& x, const Spectrum& y, double* out) { inverse_of_product(x, y, false, out); }

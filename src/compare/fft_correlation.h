@@ -32,7 +32,7 @@ int correlation_size(int lenX, int lenY);
 // LARGEST_CORRELATION_SIZE), size / 2 + 1 complex bins as interleaved pairs.
 struct Spectrum {
     int size = 0;
-    double* bins = nullptr;  // 2 * (LARGEST_CORRELATION_SIZE / 2 + 1) doubles, aligned for the FFT
+    double* bins = nullptr;  // 2 * (LARGEST_CORRELATION_SIZE / 2 + 2) doubles, aligned for the FFT
 };
 Spectrum make_spectrum();  // storage from the FFT allocator, released by free_spectrum
 void free_spectrum(Spectrum& spectrum);

@@ -6,6 +6,7 @@
 
 #include "compare/fft_correlation.h"
 #include "compare/similarity.h"
+#include "compare/wide_clones.h"
 
 // Why the intervals hold the plain kernel's scores.
 //
@@ -125,7 +126,7 @@ void prepared_values(const float* in, int len, int style, const float* parameter
     }
 }
 
-void prepare(PreparedTrack& p, const SearchTrack& t, int style, const float* parameters) {
+WIDE_CLONES void prepare(PreparedTrack& p, const SearchTrack& t, int style, const float* parameters) {
     p.source = t.values;
     p.style = style;
     p.len = t.length;
@@ -209,7 +210,7 @@ PreparedTrack& prepared(const SearchTrack& t, int style, const float* parameters
 // Adds a pair's approximation and error bound at k, or, for the first pair of a side,
 // sets them (the sums are not cleared beforehand).
 template <bool FIRST>
-inline void put(IntervalSums& sums, int k, double approx, double error) {
+[[gnu::always_inline]] inline void put(IntervalSums& sums, int k, double approx, double error) {
     const double magnitude = std::fabs(approx) + error;
     if (FIRST) {
         sums.approx[k] = approx;
@@ -226,7 +227,7 @@ inline void put(IntervalSums& sums, int k, double approx, double error) {
 // (-lenA < s < lenB), X being the correlation there (c[s], or c[size + s] for s < 0),
 // and apart(k, s) for the others: loops without branches on the overlap.
 template <typename Overlapping, typename Apart>
-inline void over_shifts(const double* c, int size, int lenA, int lenB, int first, int count,
+[[gnu::always_inline]] inline void over_shifts(const double* c, int size, int lenA, int lenB, int first, int count,
                         Overlapping overlapping, Apart apart) {
     const int last = first + count - 1;
     const int begin = larger(first, 1 - lenA), end = smaller(last, lenB - 1);  // inclusive
@@ -257,7 +258,7 @@ struct Reciprocals {
 const Reciprocals reciprocals;
 
 template <bool FIRST>
-void add_product_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
+[[gnu::always_inline]] inline void add_product_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
                        int first, int count, int style, float D, IntervalSums& sums) {
     const int lenA = x.len, lenB = y.len;
     const double fft_error = FFT_CORRELATION_ERROR * x.norm * y.norm;
@@ -286,7 +287,7 @@ void add_product_style(const PreparedTrack& x, const PreparedTrack& y, const dou
 }
 
 template <bool FIRST>
-void add_union_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
+[[gnu::always_inline]] inline void add_union_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
                      int first, int count, IntervalSums& sums) {
     const int lenA = x.len, lenB = y.len;
     const double totals = x.squares[lenA] + y.squares[lenB];
@@ -306,7 +307,7 @@ void add_union_style(const PreparedTrack& x, const PreparedTrack& y, const doubl
 }
 
 template <bool FIRST>
-void add_overlap_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
+[[gnu::always_inline]] inline void add_overlap_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size,
                        int first, int count, IntervalSums& sums) {
     const int lenA = x.len, lenB = y.len;
     const double totals = x.squares[lenA] + y.squares[lenB];
@@ -331,7 +332,7 @@ void add_overlap_style(const PreparedTrack& x, const PreparedTrack& y, const dou
 }
 
 template <bool FIRST>
-void add_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size, int first, int count,
+[[gnu::always_inline]] inline void add_style(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size, int first, int count,
                int style, float D, IntervalSums& sums) {
     switch (style) {
         case 1:
@@ -364,7 +365,7 @@ bool reverses(const SearchTrack& B, const SearchTrack& reversed) {
 // spectrum at the size is kept (reversal_of, prepared under the same parameters, so
 // its values are y's reversed), the correlation is read off the convolution with that
 // spectrum and y needs none of its own. The side's prepared B into *y_out.
-bool add_side(PreparedTrack& x, const SearchTrack& B, const float* parameters, const PreparedTrack* reversal_of,
+WIDE_CLONES bool add_side(PreparedTrack& x, const SearchTrack& B, const float* parameters, const PreparedTrack* reversal_of,
               int first, int count, int style, float D, bool first_pair, IntervalSums& sums,
               PreparedTrack** y_out) {
     PreparedTrack& y = prepared(B, style, parameters);
@@ -430,22 +431,86 @@ bool add_track_intervals(const SearchTrack& A, const SearchTrack* B, IntervalSum
 
 namespace {
 
-typedef double TwoDoubles __attribute__((vector_size(16)));
+// Four shifts per vector: two vectors of the baseline instruction set, one of AVX2.
+typedef double FourDoubles __attribute__((vector_size(32)));
 
-TwoDoubles two_at(const double* values, int k) {
-    TwoDoubles v;
-    std::memcpy(&v, values + k, sizeof v);
-    return v;
+// The radius of the interval at a shift (or at four: the same operations on each
+// element, so the same bits).
+template <typename T>
+inline void radius_into(T& radius, const T& error, const T& magnitude, double spread) {
+    radius = (error + spread * magnitude) * BOUND_SLACK;
 }
 
-// The radius of the interval at a shift (or at two, as vectors of the baseline
-// instruction set: the same operations on each element, so the same bits).
-template <typename T>
-inline T radius_of(T error, T magnitude, double spread) {
-    return (error + spread * magnitude) * BOUND_SLACK;
+inline double radius_of(double error, double magnitude, double spread) {
+    double radius;
+    radius_into(radius, error, magnitude, spread);
+    return radius;
 }
 
 inline double spread_of(int pairs) { return gamma(pairs, UNIT) + SUM_SLACK; }
+
+// The centres and radii of the intervals at shifts k ... k + 3.
+inline void four_at(const IntervalSums& sums, int k, double spread, FourDoubles& centre, FourDoubles& radius) {
+    FourDoubles error, magnitude;
+    std::memcpy(&centre, sums.approx + k, sizeof centre);
+    std::memcpy(&error, sums.error + k, sizeof error);
+    std::memcpy(&magnitude, sums.magnitude + k, sizeof magnitude);
+    radius_into(radius, error, magnitude, spread);
+}
+
+WIDE_CLONES double greatest_lower_end_of(const IntervalSums& sums, int pairs, int count, double start) {
+    if (sums.fresh) return count > 0 && 0.0 > start ? 0.0 : start;
+    const double spread = spread_of(pairs);
+    // Two independent chains of four lanes; a comparison that fails on NaN keeps the lane.
+    FourDoubles g0 = {start, start, start, start}, g1 = g0;
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        FourDoubles c0, c1, r0, r1;
+        four_at(sums, k, spread, c0, r0);
+        four_at(sums, k + 4, spread, c1, r1);
+        const FourDoubles l0 = c0 - r0, l1 = c1 - r1;
+        g0 = l0 > g0 ? l0 : g0;
+        g1 = l1 > g1 ? l1 : g1;
+    }
+    g0 = g1 > g0 ? g1 : g0;
+    double g = start;
+    for (int j = 0; j < 4; ++j) g = g0[j] > g ? g0[j] : g;
+    for (; k < count; ++k) {
+        const double l = sums.approx[k] - radius_of(sums.error[k], sums.magnitude[k], spread);
+        g = l > g ? l : g;
+    }
+    return g;
+}
+
+WIDE_CLONES int shifts_reaching_of(const IntervalSums& sums, int pairs, int count, double M, int* candidate) {
+    int n = 0;
+    if (sums.fresh) {
+        for (int k = 0; k < count; ++k) {
+            if (0.0 >= M) candidate[n++] = k;
+        }
+        return n;
+    }
+    const double spread = spread_of(pairs);
+    const auto reaches = [&](int k) {
+        return sums.approx[k] + radius_of(sums.error[k], sums.magnitude[k], spread) >= M;
+    };
+    // Nearly every shift is ruled out: blocks of eight are tested whole first.
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        FourDoubles c0, c1, r0, r1;
+        four_at(sums, k, spread, c0, r0);
+        four_at(sums, k + 4, spread, c1, r1);
+        const auto any = (c0 + r0 >= M) | (c1 + r1 >= M);
+        if ((any[0] | any[1] | any[2] | any[3]) == 0) continue;
+        for (int j = k; j < k + 8; ++j) {
+            if (reaches(j)) candidate[n++] = j;
+        }
+    }
+    for (; k < count; ++k) {
+        if (reaches(k)) candidate[n++] = k;
+    }
+    return n;
+}
 
 }  // namespace
 
@@ -464,54 +529,9 @@ void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* 
 }
 
 double greatest_lower_end(const IntervalSums& sums, int pairs, int count, double start) {
-    if (sums.fresh) return count > 0 && 0.0 > start ? 0.0 : start;
-    const double spread = spread_of(pairs);
-    const auto lo_at = [&](int k) {
-        return two_at(sums.approx, k) - radius_of(two_at(sums.error, k), two_at(sums.magnitude, k), spread);
-    };
-    // Two independent chains of two lanes; a comparison that fails on NaN keeps the lane.
-    TwoDoubles g0 = {start, start}, g1 = g0;
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const TwoDoubles l0 = lo_at(k), l1 = lo_at(k + 2);
-        g0 = l0 > g0 ? l0 : g0;
-        g1 = l1 > g1 ? l1 : g1;
-    }
-    g0 = g1 > g0 ? g1 : g0;
-    double g = g0[1] > g0[0] ? g0[1] : g0[0];
-    for (; k < count; ++k) {
-        const double l = sums.approx[k] - radius_of(sums.error[k], sums.magnitude[k], spread);
-        g = l > g ? l : g;
-    }
-    return g;
+    return greatest_lower_end_of(sums, pairs, count, start);
 }
 
 int shifts_reaching(const IntervalSums& sums, int pairs, int count, double M, int* candidate) {
-    int n = 0;
-    if (sums.fresh) {
-        for (int k = 0; k < count; ++k) {
-            if (0.0 >= M) candidate[n++] = k;
-        }
-        return n;
-    }
-    const double spread = spread_of(pairs);
-    const auto reaches = [&](int k) {
-        return sums.approx[k] + radius_of(sums.error[k], sums.magnitude[k], spread) >= M;
-    };
-    const auto reach_at = [&](int k) {
-        return two_at(sums.approx, k) + radius_of(two_at(sums.error, k), two_at(sums.magnitude, k), spread) >= M;
-    };
-    // Nearly every shift is ruled out: blocks of eight are tested whole first.
-    int k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const auto any = reach_at(k) | reach_at(k + 2) | reach_at(k + 4) | reach_at(k + 6);
-        if ((any[0] | any[1]) == 0) continue;
-        for (int j = k; j < k + 8; ++j) {
-            if (reaches(j)) candidate[n++] = j;
-        }
-    }
-    for (; k < count; ++k) {
-        if (reaches(k)) candidate[n++] = k;
-    }
-    return n;
+    return shifts_reaching_of(sums, pairs, count, M, candidate);
 }
