@@ -46,6 +46,8 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
     for (int32_t from = begin; from < end; from += ROWS_PER_CALL) {
         const int32_t to = end - from < ROWS_PER_CALL ? end : from + ROWS_PER_CALL;
         int32_t front = 0, back = CELLS_PER_SEARCH_CALL;
+        LineUpdate plans[CELLS_PER_SEARCH_CALL];
+        int32_t planned = 0;
         for (int32_t i = from; i < to; ++i) {
             int32_t slots[2];
             slots_of_row(rows[i], n, slots[0], slots[1]);
@@ -53,20 +55,25 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
                 // An emptied slot's cells hold the sentinel already; C's pairs are written
                 // by the other slots' updates.
                 if (!occupied(x) || x == update.C) continue;
-                const LineSearch search = line_update_cells(x, n, update.C, update.E, slt, *update.matrix);
-                if (!search.needed) continue;
-                // The cell lies far from the others: its lines arrive while the searches run.
-                __builtin_prefetch(update.matrix->score + search.cell, 1);
-                __builtin_prefetch(update.matrix->shift + search.cell, 1);
-                __builtin_prefetch(update.matrix->mirrored + search.cell, 1);
-                const int32_t k = search.pair.first == slt[update.C] ? front++ : --back;
-                pairs[k] = search.pair;
-                cells[k] = search.cell;
+                const LineUpdate& plan = plans[planned++] = plan_line_update(x, n, update.C, update.E, slt);
+                // The cells lie far from each other: their lines arrive while the
+                // searches run.
+                for (int k = 0; k < plan.sentinels; ++k) {
+                    __builtin_prefetch(update.matrix->score + plan.sentinel_cells[k], 1);
+                }
+                if (!plan.search_needed) continue;
+                __builtin_prefetch(update.matrix->score + plan.search_cell, 1);
+                __builtin_prefetch(update.matrix->shift + plan.search_cell, 1);
+                __builtin_prefetch(update.matrix->mirrored + plan.search_cell, 1);
+                const int32_t k = plan.pair.first == slt[update.C] ? front++ : --back;
+                pairs[k] = plan.pair;
+                cells[k] = plan.search_cell;
             }
         }
         search_into_cells(update.pools, *update.matrix, pairs, cells, front, update.settings);
         search_into_cells(update.pools, *update.matrix, pairs + back, cells + back, CELLS_PER_SEARCH_CALL - back,
                           update.settings);
+        for (int32_t k = 0; k < planned; ++k) write_sentinels(plans[k], *update.matrix);
         for (int32_t i = from; i < to; ++i) {
             if (!row_holds_merged_slot(rows[i], n, update.C, update.E)) {
                 absorb_changed_cells(rows[i], n, update.C, update.E, *update.matrix, update.rowBest);

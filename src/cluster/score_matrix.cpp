@@ -94,22 +94,6 @@ void bestscore_select_kernel(int32_t i, int32_t n, const ScoreMatrix& matrix, Ro
     rowBest[i] = row_best_of_cell(matrix, i, bestcol);
 }
 
-LineSearch line_update_cells(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,
-                             ScoreMatrix& matrix) {
-    if (a < 0 || a >= n) return {};
-    if (a != E) matrix.score[index_of_pair(a, E, n)] = SENTINEL_SCORE;
-    const int64_t with_cluster = index_of_pair(a, C, n);
-    if (a != C && a != E && slt[a] != -1) {
-        return {true, {slt[a < C ? a : C], slt[a < C ? C : a]}, with_cluster};
-    }
-    if (a != E) {
-        // For a == E this is the merged pair's cell, which a == C also sets: the one
-        // write two iterations share is left to a == C.
-        matrix.score[with_cluster] = SENTINEL_SCORE;
-    }
-    return {};
-}
-
 void select_row_best(int32_t i, int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
     if (i < 0 || i > n / 2 || n <= 0) return;
     const float* row = matrix.score + cell_index(n, i, 0);
@@ -125,12 +109,34 @@ void select_row_best(int32_t i, int32_t n, const ScoreMatrix& matrix, RowBest* r
     rowBest[i] = row_best_of_cell(matrix, i, static_cast<int32_t>(bestcol));
 }
 
+LineUpdate plan_line_update(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt) {
+    LineUpdate plan;
+    if (a < 0 || a >= n) return plan;
+    if (a != E) plan.sentinel_cells[plan.sentinels++] = index_of_pair(a, E, n);
+    const int64_t with_cluster = index_of_pair(a, C, n);
+    if (a != C && a != E && slt[a] != -1) {
+        plan.search_needed = true;
+        plan.pair = {slt[a < C ? a : C], slt[a < C ? C : a]};
+        plan.search_cell = with_cluster;
+    } else if (a != E) {
+        // For a == E this is the merged pair's cell, which a == C also sets: the one
+        // write two iterations share is left to a == C.
+        plan.sentinel_cells[plan.sentinels++] = with_cluster;
+    }
+    return plan;
+}
+
+void write_sentinels(const LineUpdate& plan, ScoreMatrix& matrix) {
+    for (int k = 0; k < plan.sentinels; ++k) matrix.score[plan.sentinel_cells[k]] = SENTINEL_SCORE;
+}
+
 void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,
                            const SearchPools& pools, ScoreMatrix& matrix,
                            const SearchSettings& settings) {
-    const LineSearch search = line_update_cells(a, n, C, E, slt, matrix);
-    if (search.needed) {
-        search_into_cell(pools, matrix, search.cell, search.pair.first, search.pair.second, settings);
+    const LineUpdate plan = plan_line_update(a, n, C, E, slt);
+    write_sentinels(plan, matrix);
+    if (plan.search_needed) {
+        search_into_cell(pools, matrix, plan.search_cell, plan.pair.first, plan.pair.second, settings);
     }
 }
 

@@ -114,15 +114,19 @@ void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int
                            const SearchPools& pools, ScoreMatrix& matrix,
                            const SearchSettings& settings);
 
-// The cell writes of bestscore_line_kernel, and the search it would make: the pair of
-// Sequence records and the cell it goes to, when `needed`.
-struct LineSearch {
-    bool needed = false;
+// What bestscore_line_kernel does for slot a, planned before any of it is done: the
+// cells that get the sentinel, and the search it makes (the pair of Sequence records
+// and its cell), when `search_needed`. The writes of different slots touch different
+// cells, so a caller may plan several slots, search, then write.
+struct LineUpdate {
+    int sentinels = 0;
+    int64_t sentinel_cells[2] = {};
+    bool search_needed = false;
     SequencePair pair{};
-    int64_t cell = 0;
+    int64_t search_cell = 0;
 };
-LineSearch line_update_cells(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,
-                             ScoreMatrix& matrix);
+LineUpdate plan_line_update(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt);
+void write_sentinels(const LineUpdate& plan, ScoreMatrix& matrix);
 
 // bestscore_cube_kernel of every pair (i, j), j = i+1 ... n-1: row i of the fill, its
 // searches made several at a time.
