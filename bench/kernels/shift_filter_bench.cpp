@@ -82,7 +82,8 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
 }
 
 // What bounds the filter: one forward transform and one correlation (the product of
-// two spectra and the inverse transform) at a size.
+// two spectra and the inverse transform) at a size: the powers of two and the three
+// times powers of two, from which the correlation sizes are chosen.
 void transforms(benchmark::State& state, int size) {
     std::vector<double> values(size / 2, 0.5);
     Spectrum x = make_spectrum(), y = make_spectrum();
@@ -99,7 +100,7 @@ void transforms(benchmark::State& state, int size) {
 }
 
 const int registered = [] {
-    for (int size : {256, 1024, 2048}) {
+    for (int size : {16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048}) {
         benchmark::RegisterBenchmark(("filter/fft/size:" + std::to_string(size)).c_str(), transforms, size);
     }
     const char* way_names[] = {"plain", "scan", "filter", "dispatch", "dispatch_views"};

@@ -8,8 +8,12 @@
 
 namespace {
 
-constexpr int SMALLEST_SIZE = 16;
-constexpr int SIZE_STEPS = 8;  // 16, 32, ..., 2048
+// The powers of two and the three times powers of two whose transforms, with the plans
+// FFTW estimates, were faster than those of the next power of two (bench_kernels
+// "filter/fft/size:N"; 96, 768 and 1536 were slower).
+constexpr int SIZE_COUNT = 12;
+constexpr int SIZES[SIZE_COUNT] = {16, 24, 32, 48, 64, 128, 192, 256, 384, 512, 1024, 2048};
+static_assert(SIZES[SIZE_COUNT - 1] == LARGEST_CORRELATION_SIZE, "the sizes end at the largest");
 // One bin more than the largest size has: the products run over pairs of bins.
 constexpr int BIN_DOUBLES = 2 * (LARGEST_CORRELATION_SIZE / 2 + 2);
 
@@ -24,12 +28,13 @@ struct PlanPair {
     fftw_plan backward = nullptr;  // half spectrum -> real, unnormalised
 };
 
-PlanPair plans[SIZE_STEPS];
+PlanPair plans[SIZE_COUNT];
 std::once_flag plans_made;
 
-int step_of(int size) {
+// The index of the smallest size that is at least `least`.
+int step_of(int least) {
     int step = 0;
-    while ((SMALLEST_SIZE << step) < size) ++step;
+    while (step + 1 < SIZE_COUNT && SIZES[step] < least) ++step;
     return step;
 }
 
@@ -40,8 +45,8 @@ int step_of(int size) {
 void make_plans() {
     double* real = fftw_alloc_real(LARGEST_CORRELATION_SIZE);
     fftw_complex* half = fftw_alloc_complex(LARGEST_CORRELATION_SIZE / 2 + 1);
-    for (int step = 0; step < SIZE_STEPS; ++step) {
-        const int n = SMALLEST_SIZE << step;
+    for (int step = 0; step < SIZE_COUNT; ++step) {
+        const int n = SIZES[step];
         plans[step].forward = fftw_plan_dft_r2c_1d(n, real, half, FFTW_ESTIMATE);
         plans[step].backward = fftw_plan_dft_c2r_1d(n, half, real, FFTW_ESTIMATE);
     }
@@ -68,10 +73,11 @@ thread_local Staging staging;
 
 }  // namespace
 
-int correlation_size(int lenX, int lenY) {
-    int size = SMALLEST_SIZE;
-    while (size < lenX + lenY - 1) size *= 2;
-    return size;
+int correlation_size(int lenX, int lenY, int first, int last) {
+    const int from = first > 1 - lenX ? first : 1 - lenX;
+    const int to = last < lenY - 1 ? last : lenY - 1;
+    const int below = lenY - from, above = to + lenX;
+    return SIZES[step_of(below > above ? below : above)];
 }
 
 Spectrum make_spectrum() { return {0, zeroed_bins()}; }
@@ -115,8 +121,9 @@ WIDE_CLONES void multiply_spectra(const double* p, const double* q, int bins, bo
     }
 }
 
-// The inverse transform of the product, scaled by 1 / size (a power of two: exact) to
-// undo the unnormalised inverse.
+// The inverse transform of the product, scaled by 1 / size to undo the unnormalised
+// inverse (exact for a power of two; for three times one, a rounding relative 2^-53
+// in each bin, far inside the bound on the error).
 void inverse_of_product(const Spectrum& x, const Spectrum& y, bool conjugate, double* out) {
     const int size = x.size;
     double* product = staging.product;

@@ -8,8 +8,8 @@
 // from any number of threads at once is safe (FFTW's new-array execute functions).
 #pragma once
 
-// Correlation sizes are powers of two up to this one: two tracks of up to 1024 values
-// correlate over 2047 shifts.
+// Correlation sizes are powers of two and some three times powers of two, from 16 up to
+// this one: two tracks of up to 1024 values correlate over 2047 shifts.
 constexpr int LARGEST_CORRELATION_SIZE = 2048;
 
 // A generous bound on the error of one correlation value, relative to the product of
@@ -24,12 +24,16 @@ constexpr int LARGEST_CORRELATION_SIZE = 2048;
 // algorithms; the tests measure the actual error against this bound.
 constexpr double FFT_CORRELATION_ERROR = 0x1p-30;
 
-// The smallest size that holds the correlation of tracks of lenX and lenY values
-// without wrapping (at least lenX + lenY - 1), at least 16.
-int correlation_size(int lenX, int lenY);
+// The smallest size (at least 16) at which the correlation of tracks of lenX and lenY
+// values holds the overlap sums at the shifts first ... last unwrapped. The value at s
+// collects the sums at every shift s' = s modulo the size, and all but s itself are
+// empty when size >= lenY - first and size >= last + lenX, first and last clamped to
+// the shifts at which the tracks overlap (-lenX < s < lenY): at most lenX + lenY - 1.
+// The convolution at the same size holds the sums against y reversed at those shifts.
+int correlation_size(int lenX, int lenY, int first, int last);
 
-// The spectrum of a track's values zero-padded to `size` (a power of two up to
-// LARGEST_CORRELATION_SIZE), size / 2 + 1 complex bins as interleaved pairs.
+// The spectrum of a track's values zero-padded to `size` (a correlation size),
+// size / 2 + 1 complex bins as interleaved pairs.
 struct Spectrum {
     int size = 0;
     double* bins = nullptr;  // 2 * (LARGEST_CORRELATION_SIZE / 2 + 2) doubles, aligned for the FFT

@@ -365,7 +365,8 @@ bool reverses(const SearchTrack& B, const SearchTrack& reversed) {
 // spectrum at the size is kept (reversal_of, prepared under the same parameters, so
 // its values are y's reversed), the correlation is read off the convolution with that
 // spectrum and y needs none of its own. The side's prepared B into *y_out.
-WIDE_CLONES bool add_side(PreparedTrack& x, const SearchTrack& B, const float* parameters, const PreparedTrack* reversal_of,
+WIDE_CLONES
+bool add_side(PreparedTrack& x, const SearchTrack& B, const float* parameters, const PreparedTrack* reversal_of,
               int first, int count, int style, float D, bool first_pair, IntervalSums& sums,
               PreparedTrack** y_out) {
     PreparedTrack& y = prepared(B, style, parameters);
@@ -375,16 +376,17 @@ WIDE_CLONES bool add_side(PreparedTrack& x, const SearchTrack& B, const float* p
     double* c = scratch.correlation;
     int size = 0;
     if (x.len > 0 && y.len > 0) {
-        size = correlation_size(x.len, y.len);
+        size = correlation_size(x.len, y.len, first, first + count - 1);
         ensure_spectrum(x, size);
         if (reversal_of != nullptr && reversal_of->spectrum.size == size) {
-            // x against y at shift s is the convolution at len - 1 - s, for every shift
-            // at which they overlap, -x.len < s < y.len: into c[s] and c[size + s].
+            // x against y at shift s is the convolution at y.len - 1 - s, for the shifts
+            // of the search at which they overlap: into c[s] and c[size + s].
             double* v = scratch.convolution;
             convolve_spectra(x.spectrum, reversal_of->spectrum, v);
-            const int last = y.len - 1;
-            for (int s = 0; s <= last; ++s) c[s] = v[last - s];
-            for (int s = 1 - x.len; s < 0; ++s) c[size + s] = v[last - s];
+            const int end = y.len - 1;
+            const int from = larger(first, 1 - x.len), to = smaller(first + count - 1, end);
+            for (int s = larger(from, 0); s <= to; ++s) c[s] = v[end - s];
+            for (int s = from; s <= smaller(to, -1); ++s) c[size + s] = v[end - s];
         } else {
             ensure_spectrum(y, size);
             correlate_spectra(x.spectrum, y.spectrum, c);

@@ -97,8 +97,11 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
                 bs.push_back(track_of(round == 4 ? shifted(a, 7) : values_of(static_cast<Kind>(kind), lenB, rng)));
                 if (round == 5) as.back().deviation = 0.0f;  // below the floor of style 3
             }
-            const int first = -std::min<int>(as[0].trk_len, FARTHEST_DISTINCT_SHIFT);
-            const int last = std::min<int>(bs[0].trk_len, FARTHEST_DISTINCT_SHIFT);
+            // Every shift, or those a least overlap admits (the transforms then wrap
+            // outside them).
+            const ShiftRange admitted = admissible_shifts(as[0].trk_len, bs[0].trk_len, 0.3f);
+            const int first = round % 2 ? admitted.first : -std::min<int>(as[0].trk_len, FARTHEST_DISTINCT_SHIFT);
+            const int last = round % 2 ? admitted.last : std::min<int>(bs[0].trk_len, FARTHEST_DISTINCT_SHIFT);
             const int count = last - first + 1;
             for (int style = 0; style <= 3; ++style) {
                 for (int norm = 0; norm <= 3; ++norm) {
@@ -188,7 +191,9 @@ TEST(ScoreIntervals, ADeclinedPairIsOneThatCouldNotBeBounded) {
 
 // The intervals assume FFT_CORRELATION_ERROR; the FFT's actual error must stay far
 // below it, on tracks of every length and on the wide-range and cancelling kinds, for
-// the correlation and for the convolution (the correlation against the reversed track).
+// the correlation and for the convolution (the correlation against the reversed track),
+// over every shift and over the shifts a least overlap admits (smaller sizes, three
+// times powers of two among them, that wrap outside those shifts).
 TEST(FftCorrelation, ErrorStaysFarInsideTheAssumedBound) {
     const unsigned seed = printed_seed();
     std::mt19937 rng(seed);
@@ -206,12 +211,14 @@ TEST(FftCorrelation, ErrorStaysFarInsideTheAssumedBound) {
         for (double v : x) nx += static_cast<long double>(v) * v;
         for (double v : y) ny += static_cast<long double>(v) * v;
         const double scale = static_cast<double>(std::sqrt(nx) * std::sqrt(ny));
-        const int size = correlation_size(lenX, lenY);
+        const float least_overlaps[] = {0.0f, 0.2f, 0.5f, 0.9f};
+        const ShiftRange range = admissible_shifts(lenX, lenY, least_overlaps[round % 4]);
+        const int size = correlation_size(lenX, lenY, range.first, range.last);
         spectrum_of(x.data(), lenX, size, sx);
         spectrum_of(y.data(), lenY, size, sy);
         correlate_spectra(sx, sy, c);
         convolve_spectra(sx, sy, conv);
-        for (int s = -(lenX - 1); s <= lenY - 1; ++s) {
+        for (int s = std::max(range.first, 1 - lenX); s <= std::min(range.last, lenY - 1); ++s) {
             long double exact = 0, reversed = 0;
             for (int i = std::max(0, -s); i < std::min(lenX, lenY - s); ++i) {
                 exact += static_cast<long double>(x[i]) * y[i + s];
