@@ -1,7 +1,6 @@
 #include "cluster/work_team.h"
 
 #include <chrono>
-#include <thread>
 #include <system_error>
 
 namespace {
@@ -17,28 +16,16 @@ inline void relax() {
 #endif
 }
 
-// Then, up to this long, a waiting thread offers its core to any other runnable thread
-// between checks: it stays runnable, so a step that follows a long serial stretch (a
-// merge's bookkeeping grows with the tree) finds it awake, yet it holds no core that
-// other work wants.
-constexpr std::chrono::microseconds YIELD_BUDGET{2000};
-
-// Spins until ready() holds or the budget is spent, then yields between checks until
-// the second budget is spent; true when it holds.
+// Spins until ready() holds or the budget is spent; true when it holds.
 template <typename Ready>
 bool spin_until(Ready ready) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = std::chrono::steady_clock::now() + SPIN_BUDGET;
     for (;;) {
         for (int k = 0; k < 64; ++k) {
             if (ready()) return true;
             relax();
         }
-        if (std::chrono::steady_clock::now() - start >= SPIN_BUDGET) break;
-    }
-    for (;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() - start >= SPIN_BUDGET + YIELD_BUDGET) return ready();
-        std::this_thread::yield();
+        if (std::chrono::steady_clock::now() >= deadline) return ready();
     }
 }
 

@@ -1,9 +1,8 @@
 // A team of helper threads for a loop of many short parallel steps: the calling thread
 // runs the serial work between steps and takes part in every step, the helpers wait for
 // the next one. A wait spins for a few tens of microseconds (a step that follows soon
-// costs no wake-up), then for up to 2 ms offers its core to other runnable threads
-// between checks, then sleeps in the kernel, so that waiting threads leave their cores
-// to other work; it depends on no setting of the OpenMP runtime. The calling
+// costs no wake-up) and then sleeps in the kernel, so that waiting threads leave their
+// cores to other work; it depends on no setting of the OpenMP runtime. The calling
 // thread stays outside any parallel region, so a fatal error in its serial work ends
 // the run as it would between two parallel loops.
 #pragma once
