@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "compare/short_pair_lanes.h"
+#include "compare/shift_filter.h"
 #include "compare/shift_range.h"
 #include "compare/shift_search.h"
 
@@ -126,7 +127,11 @@ void bestScores_over(const SearchTracks& data, const SequencePair* pairs, int co
         const SearchTrack* first = data.direct + static_cast<int64_t>(pair.first) * N;
         const SearchTrack* second = data.direct + static_cast<int64_t>(pair.second) * N;
         const ShiftRange range = N > 0 ? ranges.of({first[0].length, second[0].length}) : ShiftRange{1, 0};
-        const bool short_pair = N > 0 && within_lane_shifts(range) && all_short(first, N) &&
+        // Where the candidate filter pays (style 2 from 48 values), it beats 8 and 4 lanes
+        // (length 64: about 1.2-1.6 us a pair against 1.8 and 3.7 us) but not 16 (1.1 us).
+        const bool filter_first = lanes.lanes < 16 && N > 0 &&
+                                  shift_filter_pays(first[0].length, second[0].length, range, scoreType);
+        const bool short_pair = N > 0 && !filter_first && within_lane_shifts(range) && all_short(first, N) &&
                                 all_short(second, N) &&
                                 (usemirroring == 0 || all_short(data.mirrored + (second - data.direct), N));
         if (!short_pair) {
