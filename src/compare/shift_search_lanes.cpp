@@ -42,15 +42,19 @@ bool within_lane_shifts(ShiftRange range) {
 // admissible_shifts of the lengths last asked for: the pairs of a row mostly share both.
 struct RecentRange {
     float minCommon;
-    FirstTrackLengths lengths{-1, -1};
-    ShiftRange range{1, 0};
+    int lenA = -1, lenB = -1;
+    int first = 1, last = 0;  // apart, not as a ShiftRange: a partial store of one
+                              // would stall the whole load that follows
 
-    ShiftRange of(FirstTrackLengths asked) {
-        if (asked.lenA != lengths.lenA || asked.lenB != lengths.lenB) {
-            lengths = asked;
-            range = admissible_shifts(asked.lenA, asked.lenB, minCommon);
+    ShiftRange of(int askedA, int askedB) {
+        if (askedA != lenA || askedB != lenB) {
+            lenA = askedA;
+            lenB = askedB;
+            const ShiftRange range = admissible_shifts(askedA, askedB, minCommon);
+            first = range.first;
+            last = range.last;
         }
-        return range;
+        return {first, last};
     }
 };
 
@@ -126,7 +130,7 @@ void bestScores_over(const SearchTracks& data, const SequencePair* pairs, int co
         const int N = data.ntracks[pair.first];
         const SearchTrack* first = data.direct + static_cast<int64_t>(pair.first) * N;
         const SearchTrack* second = data.direct + static_cast<int64_t>(pair.second) * N;
-        const ShiftRange range = N > 0 ? ranges.of({first[0].length, second[0].length}) : ShiftRange{1, 0};
+        const ShiftRange range = N > 0 ? ranges.of(first[0].length, second[0].length) : ShiftRange{1, 0};
         // Where the candidate filter pays (style 2 from 48 values), it beats 8 and 4 lanes
         // (length 64: about 1.2-1.6 us a pair against 1.8 and 3.7 us) but not 16 (1.1 us).
         const bool filter_first = lanes.lanes < 16 && N > 0 &&
