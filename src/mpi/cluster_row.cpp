@@ -33,10 +33,15 @@ ClusterRowShare plan_cluster_row(const RankRows& rows, int32_t C) {
     return share;
 }
 
-void search_for_cluster_row(ClusterRowShare& share, const SearchPools& pools,
-                            const SearchSettings& settings, int32_t i) {
-    bestScore_over(pools, &share.results[i], slt[share.C], slt[share.slots[i]], settings.minCommon,
-                   settings.usemirroring, settings.normType, settings.scoreType);
+void search_cluster_row_range(ClusterRowShare& share, const SearchPools& pools,
+                              const SearchSettings& settings, int32_t begin, int32_t end) {
+    SequencePair pairs[CELLS_PER_SEARCH_CALL];
+    for (int32_t from = begin; from < end; from += CELLS_PER_SEARCH_CALL) {
+        const int32_t count = end - from < CELLS_PER_SEARCH_CALL ? end - from : CELLS_PER_SEARCH_CALL;
+        for (int32_t k = 0; k < count; ++k) pairs[k] = {slt[share.C], slt[share.slots[from + k]]};
+        bestScores_over(pools, pairs, count, &share.results[from], settings.minCommon, settings.usemirroring,
+                        settings.normType, settings.scoreType);
+    }
 }
 
 void gather_cluster_row(RankRows& rows, ClusterRowShare& share) {

@@ -31,9 +31,10 @@ struct ClusterRowShare {
 // The share of this process, from the slot table (every process knows every share).
 ClusterRowShare plan_cluster_row(const RankRows& rows, int32_t C);
 
-// The search of the i-th slot of the share into its result. Any order, any thread.
-void search_for_cluster_row(ClusterRowShare& share, const SearchPools& pools,
-                            const SearchSettings& settings, int32_t i);
+// The searches of the share's slots begin ... end-1 into their results, several at a
+// time. Any order, any thread.
+void search_cluster_row_range(ClusterRowShare& share, const SearchPools& pools,
+                              const SearchSettings& settings, int32_t begin, int32_t end);
 
 // Called by every process once its searches are done: the holder of C's row gathers
 // every result and writes it into its cell.

@@ -39,12 +39,11 @@ struct MergeStep {
 void update_items(void* context, int32_t begin, int32_t end) {
     MergeStep& step = *static_cast<MergeStep*>(context);
     const int32_t n = step.rows->n;
-    for (int32_t i = begin; i < end; ++i) {
-        if (i < n) {
-            update_slot_cells(*step.rows, step.pools, step.settings, i, step.C, step.E);
-        } else {
-            search_for_cluster_row(*step.share, step.pools, step.settings, i - n);
-        }
+    const int32_t slots_end = end < n ? end : n;
+    if (begin < slots_end) update_slot_range(*step.rows, step.pools, step.settings, begin, slots_end, step.C, step.E);
+    const int32_t shares_begin = begin > n ? begin : n;
+    if (shares_begin < end) {
+        search_cluster_row_range(*step.share, step.pools, step.settings, shares_begin - n, end - n);
     }
 }
 

@@ -102,8 +102,8 @@ void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_s
     }
 }
 
-void update_slot_cells(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
-                       int32_t a, int32_t C, int32_t E) {
+bool slot_cells_without_search(RankRows& rows, int32_t a, int32_t C, int32_t E, SequencePair& pair,
+                               int64_t& index) {
     const int32_t n = rows.n;
     ScoreMatrix& whole = rows.whole;
     const CellPosition with_emptied = fold_pair(a, E, n);
@@ -111,12 +111,27 @@ void update_slot_cells(RankRows& rows, const SearchPools& pools, const SearchSet
         whole.score[cell_index(n, with_emptied.row, with_emptied.col)] = SENTINEL_SCORE;
     }
     const CellPosition with_cluster = fold_pair(a, C, n);
-    if (!holds_row(rows, with_cluster.row) || searched_for_cluster_row(a, C, slt)) return;
-    const int64_t index = cell_index(n, with_cluster.row, with_cluster.col);
+    if (!holds_row(rows, with_cluster.row) || searched_for_cluster_row(a, C, slt)) return false;
+    index = cell_index(n, with_cluster.row, with_cluster.col);
     if (a != C && a != E && slt[a] != -1) {
-        search_into_cell(pools, whole, index, slt[a < C ? a : C], slt[a < C ? C : a], settings);
-    } else if (a != E) {
-        whole.score[index] = SENTINEL_SCORE;
+        pair = {slt[a < C ? a : C], slt[a < C ? C : a]};
+        return true;
+    }
+    if (a != E) whole.score[index] = SENTINEL_SCORE;
+    return false;
+}
+
+void update_slot_range(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
+                       int32_t begin, int32_t end, int32_t C, int32_t E) {
+    SequencePair pairs[CELLS_PER_SEARCH_CALL];
+    int64_t cells[CELLS_PER_SEARCH_CALL];
+    int32_t count = 0;
+    for (int32_t a = begin; a < end; ++a) {
+        if (slot_cells_without_search(rows, a, C, E, pairs[count], cells[count])) ++count;
+        if (count == CELLS_PER_SEARCH_CALL || (a + 1 == end && count > 0)) {
+            search_into_cells(pools, rows.whole, pairs, cells, count, settings);
+            count = 0;
+        }
     }
 }
 

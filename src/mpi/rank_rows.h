@@ -35,9 +35,14 @@ void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_s
 
 // The line kernel of slot a after the merge of slots C < E, for those of its two cells
 // that lie in the rows held, but for the cells of C with the occupied slots above it
-// (cluster_row.h). Run for every slot; slots run in any order, on any threads.
-void update_slot_cells(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
-                       int32_t a, int32_t C, int32_t E);
+// (cluster_row.h), for the slots begin ... end-1, their searches made several at a
+// time. Slots run in any order, on any threads.
+void update_slot_range(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
+                       int32_t begin, int32_t end, int32_t C, int32_t E);
+// The cell writes of that line kernel for slot a; true when it would also search the
+// pair of Sequence records `pair` into cell `index`.
+bool slot_cells_without_search(RankRows& rows, int32_t a, int32_t C, int32_t E, SequencePair& pair,
+                               int64_t& index);
 
 // The row best of row r (held) after the update of the merge of C and E: its cells
 // absorbed, or the row scanned again when it holds C's or E's pairs. Rows run in any
