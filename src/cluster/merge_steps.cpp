@@ -36,17 +36,15 @@ int32_t choose_live_row(const RowBest* rowBest, const LiveRows& live) {
 
 void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end) {
     const int32_t n = update.n;
-    // Rows a call gathers the searches of: each row has two slots, so at most as many
-    // searches as one many-pair search takes. The searches with the cluster first fill
-    // the arrays from the front, those with the cluster second from the back, so that
-    // the lanes of a vector mostly share the cluster's side.
+    // Rows planned at a time: their cells are prefetched, searched, then written. The
+    // searches with the cluster first and those with it second are gathered apart, so
+    // that the lanes of a vector mostly share the cluster's side.
     constexpr int32_t ROWS_PER_CALL = CELLS_PER_SEARCH_CALL / 2;
-    SequencePair pairs[CELLS_PER_SEARCH_CALL];
-    int64_t cells[CELLS_PER_SEARCH_CALL];
+    CellSearches cluster_first(update.pools, *update.matrix, update.settings);
+    CellSearches cluster_second(update.pools, *update.matrix, update.settings);
     for (int32_t from = begin; from < end; from += ROWS_PER_CALL) {
         const int32_t to = end - from < ROWS_PER_CALL ? end : from + ROWS_PER_CALL;
-        int32_t front = 0, back = CELLS_PER_SEARCH_CALL;
-        LineUpdate plans[CELLS_PER_SEARCH_CALL];
+        LineUpdate plans[2 * ROWS_PER_CALL];
         int32_t planned = 0;
         for (int32_t i = from; i < to; ++i) {
             int32_t slots[2];
@@ -65,14 +63,12 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
                 __builtin_prefetch(update.matrix->score + plan.search_cell, 1);
                 __builtin_prefetch(update.matrix->shift + plan.search_cell, 1);
                 __builtin_prefetch(update.matrix->mirrored + plan.search_cell, 1);
-                const int32_t k = plan.pair.first == slt[update.C] ? front++ : --back;
-                pairs[k] = plan.pair;
-                cells[k] = plan.search_cell;
+                CellSearches& side = plan.pair.first == slt[update.C] ? cluster_first : cluster_second;
+                side.add(plan.pair, plan.search_cell);
             }
         }
-        search_into_cells(update.pools, *update.matrix, pairs, cells, front, update.settings);
-        search_into_cells(update.pools, *update.matrix, pairs + back, cells + back, CELLS_PER_SEARCH_CALL - back,
-                          update.settings);
+        cluster_first.flush();
+        cluster_second.flush();
         for (int32_t k = 0; k < planned; ++k) write_sentinels(plans[k], *update.matrix);
         for (int32_t i = from; i < to; ++i) {
             if (!row_holds_merged_slot(rows[i], n, update.C, update.E)) {

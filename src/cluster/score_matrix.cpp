@@ -140,28 +140,19 @@ void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int
     }
 }
 
-void search_into_cells(const SearchPools& pools, ScoreMatrix& matrix, const SequencePair* pairs,
-                       const int64_t* cells, int32_t count, const SearchSettings& settings) {
+void CellSearches::flush() {
+    if (count_ == 0) return;
     ScoreEntry results[CELLS_PER_SEARCH_CALL];
-    for (int32_t done = 0; done < count; done += CELLS_PER_SEARCH_CALL) {
-        const int32_t part = count - done < CELLS_PER_SEARCH_CALL ? count - done : CELLS_PER_SEARCH_CALL;
-        bestScores_over(pools, pairs + done, part, results, settings.minCommon, settings.usemirroring,
-                        settings.normType, settings.scoreType);
-        for (int32_t k = 0; k < part; ++k) write_cell(matrix, cells[done + k], results[k]);
-    }
+    bestScores_over(pools_, pairs_, count_, results, settings_.minCommon, settings_.usemirroring,
+                    settings_.normType, settings_.scoreType);
+    for (int32_t k = 0; k < count_; ++k) write_cell(matrix_, cells_[k], results[k]);
+    count_ = 0;
 }
 
 void bestscore_row_kernel(int32_t i, int32_t n, const SearchPools& pools, ScoreMatrix& matrix,
                           const SearchSettings& settings) {
     if (i < 0 || i >= n) return;
-    SequencePair pairs[CELLS_PER_SEARCH_CALL];
-    int64_t cells[CELLS_PER_SEARCH_CALL];
-    for (int32_t j = i + 1; j < n;) {
-        int32_t count = 0;
-        for (; j < n && count < CELLS_PER_SEARCH_CALL; ++j, ++count) {
-            pairs[count] = {i, j};
-            cells[count] = index_of_pair(i, j, n);
-        }
-        search_into_cells(pools, matrix, pairs, cells, count, settings);
-    }
+    CellSearches searches(pools, matrix, settings);
+    for (int32_t j = i + 1; j < n; ++j) searches.add({i, j}, index_of_pair(i, j, n));
+    searches.flush();
 }

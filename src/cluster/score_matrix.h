@@ -133,11 +133,32 @@ void write_sentinels(const LineUpdate& plan, ScoreMatrix& matrix);
 void bestscore_row_kernel(int32_t i, int32_t n, const SearchPools& pools, ScoreMatrix& matrix,
                           const SearchSettings& settings);
 
-// The searches of pairs[k] (Sequence records) into cells[k], k < count, several at a
-// time (bestScores_over), CELLS_PER_SEARCH_CALL at most per call.
+// Searches of pairs of Sequence records into cells, gathered and made several at a time
+// (bestScores_over): add() searches what it holds once it is full, flush() the rest.
+// Nothing is written to the matrix before the search that fills the cell.
 constexpr int32_t CELLS_PER_SEARCH_CALL = 128;
-void search_into_cells(const SearchPools& pools, ScoreMatrix& matrix, const SequencePair* pairs,
-                       const int64_t* cells, int32_t count, const SearchSettings& settings);
+class CellSearches {
+public:
+    CellSearches(const SearchPools& pools, ScoreMatrix& matrix, const SearchSettings& settings)
+        : pools_(pools), matrix_(matrix), settings_(settings) {}
+    CellSearches(const CellSearches&) = delete;
+    CellSearches& operator=(const CellSearches&) = delete;
+
+    void add(SequencePair pair, int64_t cell) {
+        pairs_[count_] = pair;
+        cells_[count_++] = cell;
+        if (count_ == CELLS_PER_SEARCH_CALL) flush();
+    }
+    void flush();
+
+private:
+    const SearchPools& pools_;
+    ScoreMatrix& matrix_;
+    const SearchSettings& settings_;
+    SequencePair pairs_[CELLS_PER_SEARCH_CALL];
+    int64_t cells_[CELLS_PER_SEARCH_CALL];
+    int32_t count_ = 0;
+};
 
 // The best shift search of Sequence records first and second into cell `index`, through
 // a local entry: the cell's fields live in separate arrays.

@@ -123,16 +123,13 @@ bool slot_cells_without_search(RankRows& rows, int32_t a, int32_t C, int32_t E, 
 
 void update_slot_range(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
                        int32_t begin, int32_t end, int32_t C, int32_t E) {
-    SequencePair pairs[CELLS_PER_SEARCH_CALL];
-    int64_t cells[CELLS_PER_SEARCH_CALL];
-    int32_t count = 0;
+    CellSearches searches(pools, rows.whole, settings);
     for (int32_t a = begin; a < end; ++a) {
-        if (slot_cells_without_search(rows, a, C, E, pairs[count], cells[count])) ++count;
-        if (count == CELLS_PER_SEARCH_CALL || (a + 1 == end && count > 0)) {
-            search_into_cells(pools, rows.whole, pairs, cells, count, settings);
-            count = 0;
-        }
+        SequencePair pair{};
+        int64_t index = 0;
+        if (slot_cells_without_search(rows, a, C, E, pair, index)) searches.add(pair, index);
     }
+    searches.flush();
 }
 
 void refresh_rank_row(RankRows& rows, int32_t r, int32_t C, int32_t E) {
