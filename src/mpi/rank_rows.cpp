@@ -102,6 +102,10 @@ void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_s
     }
 }
 
+namespace {
+
+// The cell writes of the line kernel for slot a; true when it would also search the
+// pair of Sequence records `pair` into cell `index`.
 bool slot_cells_without_search(RankRows& rows, int32_t a, int32_t C, int32_t E, SequencePair& pair,
                                int64_t& index) {
     const int32_t n = rows.n;
@@ -120,6 +124,8 @@ bool slot_cells_without_search(RankRows& rows, int32_t a, int32_t C, int32_t E, 
     if (a != E) whole.score[index] = SENTINEL_SCORE;
     return false;
 }
+
+}  // namespace
 
 void update_slot_range(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
                        int32_t begin, int32_t end, int32_t C, int32_t E) {

@@ -39,10 +39,6 @@ void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_s
 // time. Slots run in any order, on any threads.
 void update_slot_range(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
                        int32_t begin, int32_t end, int32_t C, int32_t E);
-// The cell writes of that line kernel for slot a; true when it would also search the
-// pair of Sequence records `pair` into cell `index`.
-bool slot_cells_without_search(RankRows& rows, int32_t a, int32_t C, int32_t E, SequencePair& pair,
-                               int64_t& index);
 
 // The row best of row r (held) after the update of the merge of C and E: its cells
 // absorbed, or the row scanned again when it holds C's or E's pairs. Rows run in any
