@@ -22,77 +22,22 @@ Both binaries run with the caller's environment (OMP_NUM_THREADS and the like) a
 from what these options set.
 """
 import argparse
-import hashlib
 import os
-import signal
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from timed_run import run_timed  # noqa: E402
 DEFAULT_RUNGS = ["100:200-200:1", "1000:200-200:1", "4000:200-200:1", "1000:16-1024:2:m",
                  "8000:16-64:4", "65535:16-16:1:m"]
 
 
-class Run:
-    def __init__(self):
-        self.wall = self.fill = self.merges = None
-        self.fill_cpu = self.merges_cpu = None
-        self.peak_mb = None
-        self.status = None
-        self.digest = None
-
-
 def run_binary(binary, document, env, stop_after_fill=False):
     """Runs one binary on a document file; times the phases from its stderr lines."""
-    run = Run()
-    marks = {}
-    start = time.monotonic()
-    with open(document, "rb") as stdin:
-        child = subprocess.Popen([binary], stdin=stdin, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, env=env)
-    digest = hashlib.sha256()
-
-    def read_out():
-        for block in iter(lambda: child.stdout.read(1 << 20), b""):
-            digest.update(block)
-
-    def read_err():
-        for line in child.stderr:
-            now = time.monotonic()
-            if line.startswith(b"Calculating "):
-                marks["fill"] = now
-            elif line == b"done\n":
-                marks["done"] = now
-                if stop_after_fill:
-                    child.send_signal(signal.SIGTERM)
-            elif line.startswith(b"Processing time"):
-                marks["end"] = now
-            elif line.startswith(b"Phases: "):
-                words = line.split()
-                marks["phases"] = [float(words[i]) for i in (2, 5, 9, 12)]
-
-    readers = [threading.Thread(target=read_out), threading.Thread(target=read_err)]
-    for r in readers:
-        r.start()
-    _, status, usage = os.wait4(child.pid, 0)
-    run.wall = time.monotonic() - start
-    for r in readers:
-        r.join()
-    child.returncode = os.waitstatus_to_exitcode(status)
-    run.status = child.returncode
-    run.peak_mb = usage.ru_maxrss / 1024.0
-    run.digest = digest.hexdigest()
-    if "fill" in marks and "done" in marks:
-        run.fill = marks["done"] - marks["fill"]
-    if "done" in marks and "end" in marks:
-        run.merges = marks["end"] - marks["done"]
-    if "phases" in marks:
-        run.fill, run.fill_cpu, run.merges, run.merges_cpu = marks["phases"]
-    return run
+    return run_timed([binary], document, env, stop_after_fill)
 
 
 def make_document(rung, directory):

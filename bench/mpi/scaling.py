@@ -14,16 +14,15 @@ every process preloads). Documents come from bench/endtoend/make_document.py, ev
 track of the given length.
 """
 import argparse
-import hashlib
 import os
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from timed_run import run_timed  # noqa: E402
 CELL_BYTES = 7
 
 
@@ -34,32 +33,10 @@ def matrix_bytes_per_rank(n, ranks):
 
 def run(command, document, env):
     """Runs a command on a document; returns (seconds of processing, fill, merges, digest)."""
-    marks = {}
-    with open(document, "rb") as stdin:
-        child = subprocess.Popen(command, stdin=stdin, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, env=env)
-    digest = hashlib.sha256()
-
-    def read_out():
-        for block in iter(lambda: child.stdout.read(1 << 20), b""):
-            digest.update(block)
-
-    reader = threading.Thread(target=read_out)
-    reader.start()
-    processing = None
-    for line in child.stderr:
-        now = time.monotonic()
-        if line.startswith(b"Calculating "):
-            marks["fill"] = now
-        elif line == b"done\n":
-            marks["done"] = now
-        elif line.startswith(b"Processing time"):
-            marks["end"] = now
-            processing = float(line.split()[2]) / 1000.0
-    reader.join()
-    if child.wait() != 0:
+    result = run_timed(command, document, env)
+    if result.status != 0:
         sys.exit("failed: %s" % " ".join(command))
-    return processing, marks["done"] - marks["fill"], marks["end"] - marks["done"], digest.hexdigest()
+    return result.processing, result.fill, result.merges, result.digest
 
 
 def profile_lines(path):
