@@ -2,9 +2,8 @@
 # src/; it links the JSON layer alone (the parser and the messages), not the clustering.
 include(GNUInstallDirs)
 # The reader and the drawing form a library of their own, which the fuzz target shares.
-file(GLOB ALIGNCLUSTER_PLOT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/plot/*.cpp)
-list(FILTER ALIGNCLUSTER_PLOT_SOURCES EXCLUDE REGEX "/tools/plot/main\\.cpp$")
-add_library(aligncluster_plot STATIC ${ALIGNCLUSTER_PLOT_SOURCES})
+add_library(aligncluster_plot STATIC)
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/plot)
 target_include_directories(aligncluster_plot PUBLIC ${PROJECT_SOURCE_DIR}/tools/plot)
 target_link_libraries(aligncluster_plot PUBLIC aligncluster_tools_common)
 add_executable(aligncluster-plot ${PROJECT_SOURCE_DIR}/tools/plot/main.cpp)
