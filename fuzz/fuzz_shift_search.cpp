@@ -121,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SearchTracks views{sequences.data(), tracks.data(), mirror.data(), ntracks.data(), direct.data(),
                              mirrored.data()};
 
+    const SearchSettings settings{minCommon, usemirroring, normType, scoreType};
     const ShiftSearchTarget saved = shift_search_target();
     for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}}) {
         ScoreEntry expected{};
@@ -129,11 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (ShiftSearchTarget target : runnable_shift_search_targets()) {
             if (target == ShiftSearchTarget::reference) continue;
             set_shift_search_target(target);
-            ScoreEntry got{1.0f, 99, 7};
-            bestScore(sequences.data(), tracks.data(), mirror.data(), &got, a, b, minCommon, usemirroring,
-                      normType, scoreType);
-            ScoreEntry from_views{1.0f, 99, 7};
-            bestScore_over(views, &from_views, a, b, minCommon, usemirroring, normType, scoreType);
+            const ScoreEntry got = bestScore(SearchTracks::of_records(sequences.data(), tracks.data(), mirror.data()), settings, a, b);
+            const ScoreEntry from_views = bestScore(views, settings, a, b);
             for (const ScoreEntry& e : {got, from_views}) {
                 if (!same_bits(e.score, expected.score) || e.shift != expected.shift ||
                     e.mirrored != expected.mirrored) {
@@ -169,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (target == ShiftSearchTarget::reference) continue;
         set_shift_search_target(target);
         ScoreEntry got[3] = {{1.0f, 99, 7}, {1.0f, 99, 7}, {1.0f, 99, 7}};
-        bestScores_over(views, pairs, 3, got, minCommon, usemirroring, normType, scoreType);
+        bestScores(views, settings, pairs, 3, got);
         for (int k = 0; k < 3; ++k) {
             if (!same_bits(got[k].score, expected[k].score) || got[k].shift != expected[k].shift ||
                 got[k].mirrored != expected[k].mirrored) {

@@ -57,10 +57,10 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
                 bestScore_with_kernel(kernel, p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
                 break;
             case Way::dispatch:
-                bestScore(p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+                out = bestScore(SearchTracks::of_records(p.sequences, p.tracks, nullptr), {0.2f, 0, 3, style}, 0, 1);
                 break;
             case Way::dispatch_views:
-                bestScore_over(views, &out, 0, 1, 0.2f, 0, 3, style);
+                out = bestScore(views, {0.2f, 0, 3, style}, 0, 1);
                 break;
             case Way::filter: {
                 const FilterOutcome o =

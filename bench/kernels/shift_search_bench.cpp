@@ -43,10 +43,12 @@ Pair make_pair(int length, int style) {
 
 void search(benchmark::State& state, ShiftSearchTarget target, int style, int length) {
     const Pair p = make_pair(length, style);
+    const SearchTracks records = SearchTracks::of_records(p.sequences, p.tracks, nullptr);
+    const SearchSettings settings{0.2f, 0, 3, style};
     set_shift_search_target(target);
     ScoreEntry out{};
     for (auto _ : state) {
-        bestScore(p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+        out = bestScore(records, settings, 0, 1);
         benchmark::DoNotOptimize(out);
     }
     state.counters["terms"] = benchmark::Counter(p.terms, benchmark::Counter::kIsIterationInvariantRate);
@@ -60,10 +62,11 @@ void search_over(benchmark::State& state, ShiftSearchTarget target, int style, i
     const int32_t ntracks[2] = {1, 1};
     const SearchTrack views[2] = {search_track_of(p.tracks[0]), search_track_of(p.tracks[1])};
     const SearchTracks data{p.sequences, p.tracks, nullptr, ntracks, views, nullptr};
+    const SearchSettings settings{0.2f, 0, 3, style};
     set_shift_search_target(target);
     ScoreEntry out{};
     for (auto _ : state) {
-        bestScore_over(data, &out, 0, 1, 0.2f, 0, 3, style);
+        out = bestScore(data, settings, 0, 1);
         benchmark::DoNotOptimize(out);
     }
     state.counters["terms"] = benchmark::Counter(p.terms, benchmark::Counter::kIsIterationInvariantRate);
@@ -89,10 +92,11 @@ void search_row(benchmark::State& state, ShiftSearchTarget target, int style, in
         if (x > 0) pairs.push_back({0, x});
     }
     const SearchTracks data{sequences.data(), tracks.data(), nullptr, ntracks.data(), views.data(), nullptr};
+    const SearchSettings settings{0.2f, 0, 3, style};
     set_shift_search_target(target);
     std::vector<ScoreEntry> out(kRowPairs);
     for (auto _ : state) {
-        bestScores_over(data, pairs.data(), kRowPairs, out.data(), 0.2f, 0, 3, style);
+        bestScores(data, settings, pairs.data(), kRowPairs, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["terms"] =

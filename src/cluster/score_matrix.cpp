@@ -61,10 +61,7 @@ int64_t index_of_pair(int32_t x, int32_t y, int32_t n) {
 
 void search_into_cell(const SearchPools& pools, ScoreMatrix& matrix, int64_t index,
                       int32_t first, int32_t second, const SearchSettings& settings) {
-    ScoreEntry result{};
-    bestScore_over(pools, &result, first, second, settings.minCommon, settings.usemirroring,
-                   settings.normType, settings.scoreType);
-    write_cell(matrix, index, result);
+    write_cell(matrix, index, bestScore(pools, settings, first, second));
 }
 
 void bestscore_cube_kernel(int32_t i, int32_t j, int32_t n, const SearchPools& pools,
@@ -143,8 +140,7 @@ void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int
 void CellSearches::flush() {
     if (count_ == 0) return;
     ScoreEntry results[CELLS_PER_SEARCH_CALL];
-    bestScores_over(pools_, pairs_, count_, results, settings_.minCommon, settings_.usemirroring,
-                    settings_.normType, settings_.scoreType);
+    bestScores(pools_, settings_, pairs_, count_, results);
     for (int32_t k = 0; k < count_; ++k) write_cell(matrix_, cells_[k], results[k]);
     count_ = 0;
 }

@@ -78,14 +78,6 @@ inline void write_cell(ScoreMatrix& matrix, int64_t index, const ScoreEntry& ent
     matrix.mirrored[index] = entry.mirrored;
 }
 
-// The settings every best shift search receives, passed on unchanged.
-struct SearchSettings {
-    float minCommon;
-    int32_t usemirroring;
-    int32_t normType;
-    int32_t scoreType;
-};
-
 // The pools a best shift search reads, and the dense views of their tracks when the
 // run keeps them (without, the searches read the records).
 using SearchPools = SearchTracks;
@@ -134,7 +126,7 @@ void bestscore_row_kernel(int32_t i, int32_t n, const SearchPools& pools, ScoreM
                           const SearchSettings& settings);
 
 // Searches of pairs of Sequence records into cells, gathered and made several at a time
-// (bestScores_over): add() searches what it holds once it is full, flush() the rest.
+// (bestScores): add() searches what it holds once it is full, flush() the rest.
 // Nothing is written to the matrix before the search that fills the cell.
 constexpr int32_t CELLS_PER_SEARCH_CALL = 128;
 class CellSearches {

@@ -36,4 +36,9 @@ struct SearchTracks {
     const int32_t* ntracks = nullptr;         // none: search the records
     const SearchTrack* direct = nullptr;
     const SearchTrack* mirrored = nullptr;    // with mirroring
+
+    // The records alone, searched as they are; mirrorTracks may be absent without mirroring.
+    static SearchTracks of_records(const Sequence* sequences, const Track* tracks, const Track* mirrorTracks) {
+        return SearchTracks{sequences, tracks, mirrorTracks};
+    }
 };

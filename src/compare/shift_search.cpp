@@ -68,36 +68,29 @@ void set_shift_search_target(ShiftSearchTarget target) {
     if (processor_runs(target)) chosen_target = target;
 }
 
-void bestScore(const Sequence* sequences, const Track* tracks, const Track* mirrorTracks,
-               ScoreEntry* out, int a, int b, float minCommon, int usemirroring, int normType,
-               int scoreType) {
+ScoreEntry bestScore(const SearchTracks& data, const SearchSettings& settings, int a, int b) {
+    const auto [minCommon, usemirroring, normType, scoreType] = settings;
+    ScoreEntry out{};
     if (chosen_target == ShiftSearchTarget::reference) {
-        bestScore_reference(sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
+        bestScore_reference(data.sequences, data.tracks, data.mirrorTracks, &out, a, b, minCommon, usemirroring,
                             normType, scoreType);
-        return;
+        return out;
     }
     const TrackScoresKernel kernel = track_scores_kernel(chosen_target);
-    if (bestScore_through_filter(kernel, sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
-                                 normType, scoreType)) {
-        return;
-    }
-    bestScore_with_kernel(kernel, sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
-                          normType, scoreType);
-}
-
-void bestScore_over(const SearchTracks& data, ScoreEntry* out, int a, int b, float minCommon,
-                    int usemirroring, int normType, int scoreType) {
-    if (chosen_target == ShiftSearchTarget::reference || data.ntracks == nullptr) {
-        bestScore(data.sequences, data.tracks, data.mirrorTracks, out, a, b, minCommon, usemirroring,
-                  normType, scoreType);
-        return;
+    if (data.ntracks == nullptr) {
+        if (!bestScore_through_filter(kernel, data.sequences, data.tracks, data.mirrorTracks, &out, a, b, minCommon,
+                                      usemirroring, normType, scoreType)) {
+            bestScore_with_kernel(kernel, data.sequences, data.tracks, data.mirrorTracks, &out, a, b, minCommon,
+                                  usemirroring, normType, scoreType);
+        }
+        return out;
     }
     const FirstTrackLengths lengths = first_track_lengths(data, a, b);
     const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
-    const TrackScoresKernel kernel = track_scores_kernel(chosen_target);
     if (shift_filter_pays(lengths.lenA, lengths.lenB, range, scoreType) &&
-        bestScore_filtered_over(kernel, data, range, out, a, b, usemirroring, normType, scoreType).searched) {
-        return;
+        bestScore_filtered_over(kernel, data, range, &out, a, b, usemirroring, normType, scoreType).searched) {
+        return out;
     }
-    bestScore_with_kernel_over(kernel, data, range, out, a, b, usemirroring, normType, scoreType);
+    bestScore_with_kernel_over(kernel, data, range, &out, a, b, usemirroring, normType, scoreType);
+    return out;
 }

@@ -1,29 +1,15 @@
 // The best shift search between two sequences, run by the kernel chosen at run time.
 // Track t of the sequence at position x is pool[x * N + t], N being the ntracks of the
-// FIRST sequence, for both sequences. bestScore reads the pools and writes nothing but
-// *out, once, at the end; threads call it concurrently.
+// FIRST sequence, for both sequences. The searches only read the pools; threads call
+// them concurrently.
 #pragma once
 
 #include <vector>
 
+#include "compare/search_settings.h"
 #include "compare/search_track.h"
 #include "compare/shift_kernel.h"
 #include "core/records.h"
-
-// The best score of sequence b (and, with usemirroring, of its mirrored copies) against
-// sequence a over the shifts admitted by minCommon, scanned in increasing shift order:
-// a higher score wins, an equal one only at a shift nearer 0, and the mirrored score
-// must beat the direct one at the same shift. The sentinel score, shift 0, mirrored 0
-// when nothing scores above the sentinel.
-void bestScore(const Sequence* sequences, const Track* tracks, const Track* mirrorTracks,
-               ScoreEntry* out, int a, int b, float minCommon, int usemirroring, int normType,
-               int scoreType);
-
-// bestScore of the sequences the search data stand for, from the views; from the
-// records when the data hold no views or the plain search is chosen. The same result
-// bit for bit.
-void bestScore_over(const SearchTracks& data, ScoreEntry* out, int a, int b, float minCommon,
-                    int usemirroring, int normType, int scoreType);
 
 // Positions of the two sequences of a search, first and second as bestScore takes them.
 struct SequencePair {
@@ -31,11 +17,19 @@ struct SequencePair {
     int second;
 };
 
-// bestScore_over of every pair: out[k] for pairs[k]. Pairs of short tracks are searched
+// The best score of sequence b (and, with usemirroring, of its mirrored copies) against
+// sequence a over the shifts admitted by minCommon, scanned in increasing shift order:
+// a higher score wins, an equal one only at a shift nearer 0, and the mirrored score
+// must beat the direct one at the same shift. The sentinel score, shift 0, mirrored 0
+// when nothing scores above the sentinel. Reads the views of the data, or the records
+// when the data hold none; the same result bit for bit.
+ScoreEntry bestScore(const SearchTracks& data, const SearchSettings& settings, int a, int b);
+
+// bestScore of every pair: out[k] for pairs[k]. Pairs of short tracks are searched
 // several at a time, one pair per vector lane (compare/short_pair_lanes.h); the others
 // one by one. The same results bit for bit, in whatever order the pairs come.
-void bestScores_over(const SearchTracks& data, const SequencePair* pairs, int count, ScoreEntry* out,
-                     float minCommon, int usemirroring, int normType, int scoreType);
+void bestScores(const SearchTracks& data, const SearchSettings& settings, const SequencePair* pairs,
+                int count, ScoreEntry* out);
 
 // The kernels bestScore can run: the plain search, and the vectorised search built for
 // the baseline instruction set, for AVX2 and for AVX-512. All give the same bits.

@@ -61,10 +61,9 @@ struct RecentRange {
 // The pairs of one vector of lanes and where their results go.
 class LaneGroup {
 public:
-    LaneGroup(const SearchTracks& data, LaneSearch lanes, float minCommon, int usemirroring, int normType,
-              int scoreType)
-        : data_(data), lane_search_(lanes), minCommon_(minCommon), normType_(normType), scoreType_(scoreType) {
-        group_.usemirroring = usemirroring;
+    LaneGroup(const SearchTracks& data, LaneSearch lanes, const SearchSettings& settings)
+        : data_(data), lane_search_(lanes), settings_(settings) {
+        group_.usemirroring = settings.usemirroring;
     }
 
     // Whether the pair joins this group: it needs the group's track count.
@@ -86,14 +85,9 @@ public:
     void flush() {
         if (group_.lanes == 0) return;
         ScoreEntry results[MOST_LANES];
-        const uint32_t written = lane_search_.search(group_, normType_, scoreType_, results);
+        const uint32_t written = lane_search_.search(group_, settings_.normType, settings_.scoreType, results);
         for (int l = 0; l < group_.lanes; ++l) {
-            if (written >> l & 1u) {
-                *out_[l] = results[l];
-            } else {
-                bestScore_over(data_, out_[l], pairs_[l].first, pairs_[l].second, minCommon_,
-                               group_.usemirroring, normType_, scoreType_);
-            }
+            *out_[l] = written >> l & 1u ? results[l] : bestScore(data_, settings_, pairs_[l].first, pairs_[l].second);
         }
         group_.lanes = 0;
     }
@@ -101,9 +95,7 @@ public:
 private:
     const SearchTracks& data_;
     LaneSearch lane_search_;
-    float minCommon_;
-    int normType_;
-    int scoreType_;
+    const SearchSettings& settings_;
     ShortPairLanes group_;
     SequencePair pairs_[MOST_LANES] = {};
     ScoreEntry* out_[MOST_LANES] = {};
@@ -111,19 +103,17 @@ private:
 
 }  // namespace
 
-void bestScores_over(const SearchTracks& data, const SequencePair* pairs, int count, ScoreEntry* out,
-                     float minCommon, int usemirroring, int normType, int scoreType) {
+void bestScores(const SearchTracks& data, const SearchSettings& settings, const SequencePair* pairs, int count,
+                ScoreEntry* out) {
+    const auto [minCommon, usemirroring, normType, scoreType] = settings;
     const LaneSearch lanes = lane_search_of(shift_search_target());
     const bool lanes_apply = lanes.search != nullptr && data.ntracks != nullptr && scoreType >= 0 &&
                              scoreType <= 3 && (usemirroring == 0 || data.mirrored != nullptr);
     if (!lanes_apply) {
-        for (int k = 0; k < count; ++k) {
-            bestScore_over(data, &out[k], pairs[k].first, pairs[k].second, minCommon, usemirroring, normType,
-                           scoreType);
-        }
+        for (int k = 0; k < count; ++k) out[k] = bestScore(data, settings, pairs[k].first, pairs[k].second);
         return;
     }
-    LaneGroup group(data, lanes, minCommon, usemirroring, normType, scoreType);
+    LaneGroup group(data, lanes, settings);
     RecentRange ranges{minCommon};
     for (int k = 0; k < count; ++k) {
         const SequencePair& pair = pairs[k];
@@ -139,7 +129,7 @@ void bestScores_over(const SearchTracks& data, const SequencePair* pairs, int co
                                 all_short(second, N) &&
                                 (usemirroring == 0 || all_short(data.mirrored + (second - data.direct), N));
         if (!short_pair) {
-            bestScore_over(data, &out[k], pair.first, pair.second, minCommon, usemirroring, normType, scoreType);
+            out[k] = bestScore(data, settings, pair.first, pair.second);
             continue;
         }
         if (!group.takes(N)) group.flush();

@@ -39,8 +39,7 @@ void search_cluster_row_range(ClusterRowShare& share, const SearchPools& pools,
     for (int32_t from = begin; from < end; from += CELLS_PER_SEARCH_CALL) {
         const int32_t count = end - from < CELLS_PER_SEARCH_CALL ? end - from : CELLS_PER_SEARCH_CALL;
         for (int32_t k = 0; k < count; ++k) pairs[k] = {slt[share.C], slt[share.slots[from + k]]};
-        bestScores_over(pools, pairs, count, &share.results[from], settings.minCommon, settings.usemirroring,
-                        settings.normType, settings.scoreType);
+        bestScores(pools, settings, pairs, count, &share.results[from]);
     }
 }
 

@@ -129,9 +129,10 @@ TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
                 for (ShiftSearchTarget target : targets) {
                     set_shift_search_target(target);
                     ASSERT_EQ(shift_search_target(), target);
-                    ScoreEntry got{1.0f, 99, 7};
-                    bestScore(p.sequences.data(), p.tracks.data(), mirroring ? p.mirror.data() : nullptr,
-                              &got, a, b, minCommon, mirroring, norm, style);
+                    const SearchSettings settings{minCommon, mirroring, norm, style};
+                    const ScoreEntry got = bestScore(
+                        SearchTracks::of_records(p.sequences.data(), p.tracks.data(), mirroring ? p.mirror.data() : nullptr),
+                        settings, a, b);
                     const auto where = [&] {
                         return std::string(shift_search_target_name(target)) + " seed " + std::to_string(seed) +
                                " round " + std::to_string(round) + " style " + std::to_string(style);
@@ -139,8 +140,7 @@ TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
                     ASSERT_TRUE(same_bits(got.score, expected.score)) << where();
                     ASSERT_EQ(got.shift, expected.shift) << where();
                     ASSERT_EQ(got.mirrored, expected.mirrored) << where();
-                    ScoreEntry from_views{1.0f, 99, 7};
-                    bestScore_over(views.data, &from_views, a, b, minCommon, mirroring, norm, style);
+                    const ScoreEntry from_views = bestScore(views.data, settings, a, b);
                     ASSERT_TRUE(same_bits(from_views.score, expected.score)) << where() << " (views)";
                     ASSERT_EQ(from_views.shift, expected.shift) << where() << " (views)";
                     ASSERT_EQ(from_views.mirrored, expected.mirrored) << where() << " (views)";
@@ -169,8 +169,8 @@ TEST(ShiftKernels, ConcurrentSearchesMatchSerialOnes) {
     }
 #pragma omp parallel for schedule(dynamic, 1)
     for (int i = 0; i < n * n; ++i) {
-        bestScore(p.sequences.data(), p.tracks.data(), p.mirror.data(), &parallel[i], i / n, i % n, 0.2f, 1,
-                  3, i % 4);
+        parallel[i] = bestScore(SearchTracks::of_records(p.sequences.data(), p.tracks.data(), p.mirror.data()),
+                                {0.2f, 1, 3, i % 4}, i / n, i % n);
     }
     for (int i = 0; i < n * n; ++i) {
         ASSERT_TRUE(same_bits(parallel[i].score, serial[i].score)) << "seed " << seed << " pair " << i;

@@ -166,7 +166,7 @@ TEST(BestShiftSearch, NoTracksScoresZeroAtShiftZeroWithoutReadingThePools) {
     EXPECT_EQ(bits_of(out.score), 0u);
     EXPECT_EQ(out.shift, 0);
     EXPECT_EQ(out.mirrored, 0);
-    bestScore(p.sequences.data(), nullptr, nullptr, &out, a, b, -1e30f, 1, 3, 1);
+    out = bestScore(SearchTracks::of_records(p.sequences.data(), nullptr, nullptr), {-1e30f, 1, 3, 1}, a, b);
     EXPECT_EQ(bits_of(out.score), 0u);
     EXPECT_EQ(out.shift, 0);
 }

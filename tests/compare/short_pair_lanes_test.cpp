@@ -103,8 +103,8 @@ TEST(ShortPairLanes, EveryTargetMatchesThePlainSearchPairByPair) {
             for (ShiftSearchTarget target : runnable_shift_search_targets()) {
                 set_shift_search_target(target);
                 std::vector<ScoreEntry> got(p.pairs.size(), ScoreEntry{1.0f, 99, 7});
-                bestScores_over(views.data, p.pairs.data(), static_cast<int>(p.pairs.size()), got.data(),
-                                minCommon, mirroring, norm, style);
+                bestScores(views.data, {minCommon, mirroring, norm, style}, p.pairs.data(),
+                           static_cast<int>(p.pairs.size()), got.data());
                 for (size_t k = 0; k < p.pairs.size(); ++k) {
                     expect_same(got[k], expected[k],
                                 std::string(shift_search_target_name(target)) + " seed " + std::to_string(seed) +
