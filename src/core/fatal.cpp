@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/file_replacement.h"
 #include "core/stdout_buffer.h"
 
 void (*fatal_exit_hook)() = nullptr;
@@ -54,6 +55,8 @@ void fatal(const char* format, ...) {
 }
 
 void fatal_exit() {
+    // An output file half written never takes the place of the one it was to replace.
+    abandon_file_replacement();
     if (fatal_exit_hook != nullptr) {
         fatal_exit_hook();
     }

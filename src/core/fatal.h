@@ -17,7 +17,8 @@ extern void (*stderr_sink)(const char* text, size_t length);
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Ends the process with exit status 1. Lines already written to standard output (the
-// reader's "null" lines) are flushed first; no result document is written.
+// reader's "null" lines) are flushed first; no result document is written. An output
+// file being written under a temporary name (core/file_replacement.h) is removed.
 [[noreturn]] void fatal_exit();
 
 // A harness that runs the tool many times in one process sets this to a function that

@@ -9,12 +9,17 @@
 #include <cstring>
 
 #include "core/fatal.h"
+#include "core/file_replacement.h"
 
 OutputFile::OutputFile(const std::string& path)
     : name_(path.empty() || path == "-" ? "standard output" : path), is_stdout_(path.empty() || path == "-") {
     // A closed pipe then shows as a write error with its message, not as a signal.
     std::signal(SIGPIPE, SIG_IGN);
-    file_ = is_stdout_ ? stdout : std::fopen(path.c_str(), "wb");
+    file_ = stdout;
+    if (!is_stdout_) {
+        const int descriptor = begin_file_replacement(path.c_str());
+        file_ = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
+    }
     if (file_ == nullptr) fatal("Error: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
     static char buffer[1 << 16];
     if (is_stdout_) std::setvbuf(file_, buffer, _IOFBF, sizeof buffer);
@@ -25,7 +30,10 @@ void OutputFile::finish() {
     if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
         fatal("Error writing %s: %s\n", name_.c_str(), std::strerror(errno));
     }
-    if (!is_stdout_ && std::fclose(file_) != 0) fatal("Error writing %s: %s\n", name_.c_str(), std::strerror(errno));
+    if (is_stdout_) return;
+    const int failure = finish_file_replacement();
+    if (failure != 0) fatal("Error writing %s: %s\n", name_.c_str(), std::strerror(failure));
+    if (std::fclose(file_) != 0) fatal("Error writing %s: %s\n", name_.c_str(), std::strerror(errno));
 }
 
 void note_terminal_input(const char* tool, const char* what) {

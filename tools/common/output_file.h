@@ -1,5 +1,7 @@
-// The output of the import and export tools: standard output or a named file, written
-// through one buffer, with every failure (a full disk, a closed pipe) one "Error" line.
+// The output of the side tools: standard output or a named file, written through one
+// buffer, with every failure (a full disk, a closed pipe) one "Error" line. A named file
+// takes the place of an existing one only when finish() succeeds: until then the bytes
+// go to a temporary beside it, which a fatal error removes (core/file_replacement.h).
 #pragma once
 
 #include <cstdio>
@@ -19,7 +21,8 @@ public:
     void put_bytes(const void* bytes, size_t count) { std::fwrite(bytes, 1, count, file_); }
     const std::string& name() const { return name_; }
 
-    // Flushes and closes; a failed write anywhere ends the process with a message.
+    // Flushes, closes and puts a named file in place; a failed write anywhere ends the
+    // process with a message, an existing file left as it was.
     void finish();
 
 private:

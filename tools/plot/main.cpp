@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fatal.h"
+#include "core/file_replacement.h"
 #include "plot_options.h"
 #include "plot_svg.h"
 #include "result_reader.h"
@@ -30,12 +31,18 @@ ResultDocument read_input(const std::string& path) {
     return document;
 }
 
+// A named file takes the place of an existing one only once the whole picture is in it.
 void write_all(const std::string& path, const std::string& svg) {
     const bool to_stdout = path.empty() || path == "-";
-    std::FILE* file = to_stdout ? stdout : std::fopen(path.c_str(), "wb");
+    std::FILE* file = stdout;
+    if (!to_stdout) {
+        const int descriptor = begin_file_replacement(path.c_str());
+        file = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
+    }
     if (file == nullptr) fatal("Error: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
     const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-    if (!written || std::fflush(file) != 0 || (!to_stdout && std::fclose(file) != 0)) {
+    if (!written || std::fflush(file) != 0 ||
+        (!to_stdout && ((errno = finish_file_replacement()) != 0 || std::fclose(file) != 0))) {
         fatal("Error: cannot write %s: %s\n", to_stdout ? "standard output" : path.c_str(), std::strerror(errno));
     }
 }
