@@ -14,6 +14,7 @@
 #include "cluster/work_team.h"
 #include "core/fatal.h"
 #include "core/notes.h"
+#include "core/run_stop.h"
 #include "core/state.h"
 
 namespace {
@@ -63,6 +64,7 @@ void score_all_pairs(int32_t n, int32_t progress_step, const SearchPools& pools,
     const SearchSettings settings = current_settings();
 #pragma omp parallel for schedule(static, 1)
     for (int32_t i = 0; i < n; ++i) {
+        if (run_stop_requested()) continue;  // the run is left after the join
         bestscore_row_kernel(i, n, pools, matrix, settings);
         if (i % progress_step == 0) note("Progress: %d%%\n", (50 * i) / n);
     }
@@ -88,6 +90,7 @@ Sequence* merge_with_full_passes(int32_t n, ScoreMatrix& matrix, RowBest* rowBes
                                  SearchTrackStore& store) {
     Sequence* cluster = nullptr;
     for (int32_t k = 1; k <= n - 1; ++k) {
+        leave_run_if_stop_requested();
         if (k > 1) select_all_rows(n, matrix, rowBest);
         const RowBest best = best_entry_or_die(rowBest, choose_row(rowBest, score_matrix_rows(n)));
         int32_t C = -1, E = -1;
@@ -116,6 +119,7 @@ Sequence* merge_on_one_team(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
     LiveRows live = all_live_rows(n);
     Sequence* cluster = nullptr;
     for (int32_t k = 1; k <= n - 1; ++k) {
+        leave_run_if_stop_requested();
         const RowBest best = best_entry_or_die(rowBest, choose_live_row(rowBest, live));
         int32_t C = -1, E = -1;
         cluster = merge_chosen_pair(k, n, best, C, E);
@@ -162,6 +166,7 @@ Sequence* compute() {
     const PhaseMark fill_start = phase_mark();
     wipe_matrix(n, matrix);
     score_all_pairs(n, progress_step, store.search_tracks(), matrix);
+    leave_run_if_stop_requested();
     const PhaseMark fill_end = phase_mark();
     phases_of_last_run = {fill_end.wall - fill_start.wall, fill_end.cpu - fill_start.cpu, 0.0, 0.0};
 

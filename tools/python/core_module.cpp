@@ -4,11 +4,17 @@
 #include <pybind11/pybind11.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <exception>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "in_process_run.h"
+#include "run_thread.h"
 
 namespace py = pybind11;
 
@@ -84,16 +90,45 @@ py::dict result_of(const RunResult& run) {
     return result;
 }
 
+// How often a waiting caller looks for Ctrl-C: a run stops within about this time plus
+// one row of the score matrix or one merge.
+constexpr std::chrono::milliseconds SIGNAL_POLL{20};
+
+// Runs the document on the run thread while the caller waits with the interpreter lock
+// released, looking for signals (Ctrl-C) now and then; a signal's exception stops the
+// run and is raised once the run has ended and released its memory.
+RunResult run_on_run_thread(const std::string& text) {
+    RunStopSwitch stop;
+    auto task = std::make_shared<std::packaged_task<RunResult()>>(
+        [&text, &stop] { return run_document(text, &stop); });
+    std::future<RunResult> outcome = task->get_future();
+    std::optional<py::error_already_set> signal_error;
+    {
+        const py::gil_scoped_release released;
+        hand_to_run_thread([task] { (*task)(); });
+        while (outcome.wait_for(SIGNAL_POLL) != std::future_status::ready) {
+            if (signal_error) continue;
+            const py::gil_scoped_acquire acquired;
+            if (PyErr_CheckSignals() != 0) {
+                signal_error.emplace();  // takes the exception the handler raised
+                stop.stop();
+            }
+        }
+    }
+    if (signal_error) {
+        try {
+            outcome.get();  // the run's memory is already released; its own outcome is moot
+        } catch (const std::exception&) {
+        }
+        throw std::move(*signal_error);
+    }
+    return outcome.get();
+}
+
 py::dict run(const py::bytes& document) {
     const std::string text = document;
     try {
-        RunResult result;
-        {
-            // Other Python threads go on while the run lasts; a second run waits here.
-            const py::gil_scoped_release released;
-            result = run_document(text);
-        }
-        return result_of(result);
+        return result_of(run_on_run_thread(text));
     } catch (const RunError& error) {
         py::dict failure;
         failure["error"] = py::bytes(error.what());

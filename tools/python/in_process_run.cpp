@@ -1,9 +1,12 @@
 #include "in_process_run.h"
 
+#include <pthread.h>
+
 #include <mutex>
 
 #include "cluster/compute.h"
 #include "core/fatal.h"
+#include "core/run_stop.h"
 #include "core/state.h"
 #include "core/stdout_buffer.h"
 #include "input/document_input.h"
@@ -14,6 +17,12 @@ namespace {
 
 // The tool's state is process-wide: one run at a time.
 std::mutex run_lock;
+
+// A fork waits for the run under way: the child then has the lock free, no run half
+// done and no run thread it would lack. (The forking thread holds the lock across the
+// fork and so may release it on both sides.)
+const int fork_waits_for_runs = pthread_atfork([] { run_lock.lock(); }, [] { run_lock.unlock(); },
+                                               [] { run_lock.unlock(); });
 
 // What the run writes, gathered while it lasts. Messages arrive from the scoring
 // threads too (progress lines), hence their own lock.
@@ -115,8 +124,40 @@ RunResult collect_result() {
 
 }  // namespace
 
-RunResult run_document(const std::string& document) {
+void RunStopSwitch::stop() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    stopped_ = true;
+    if (running_) request_run_stop();
+}
+
+// Marks the switch's run as under way for its lifetime, so that stop() reaches the tool
+// only then; the tool's request is cleared on both ends.
+class RunStopWatch {
+public:
+    explicit RunStopWatch(RunStopSwitch* stop) : stop_(stop) {
+        clear_run_stop();
+        if (stop_ == nullptr) return;
+        const std::lock_guard<std::mutex> guard(stop_->lock_);
+        if (stop_->stopped_) throw RunStopped();
+        stop_->running_ = true;
+    }
+    ~RunStopWatch() {
+        if (stop_ != nullptr) {
+            const std::lock_guard<std::mutex> guard(stop_->lock_);
+            stop_->running_ = false;
+        }
+        clear_run_stop();
+    }
+    RunStopWatch(const RunStopWatch&) = delete;
+    RunStopWatch& operator=(const RunStopWatch&) = delete;
+
+private:
+    RunStopSwitch* stop_;
+};
+
+RunResult run_document(const std::string& document, RunStopSwitch* stop) {
     std::lock_guard<std::mutex> guard(run_lock);
+    const RunStopWatch watch(stop);
     const RunInProgress run;
     try {
         read_document_text(document.data(), document.size());
@@ -124,6 +165,7 @@ RunResult run_document(const std::string& document) {
         output_json();
         stdout_buffer_flush();
     } catch (const RunEnded&) {
+        if (run_stop_requested()) throw RunStopped();
         throw RunError(without_line_break(last_message), captured_messages);
     }
     RunResult result = collect_result();

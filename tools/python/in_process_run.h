@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,6 +49,28 @@ private:
     std::string messages_;
 };
 
+// Stops one run from another thread: a run not yet begun never begins, a run under way
+// ends at its next poll. It reaches only the run it was given to, never another
+// caller's run that holds the tool meanwhile.
+class RunStopSwitch {
+public:
+    void stop();
+
+private:
+    friend class RunStopWatch;
+    std::mutex lock_;
+    bool stopped_ = false;
+    bool running_ = false;
+};
+
+// Thrown by run_document when its run was stopped.
+class RunStopped : public std::runtime_error {
+public:
+    RunStopped() : std::runtime_error("run stopped") {}
+};
+
 // Reads the document as the tool reads standard input, clusters, writes the result
-// document. Throws RunError where the tool would end with status 1.
-RunResult run_document(const std::string& document);
+// document. Throws RunError where the tool would end with status 1, RunStopped where
+// `stop` stopped it. A fork waits for a run under way, so that the child finds the tool
+// free and its state whole.
+RunResult run_document(const std::string& document, RunStopSwitch* stop = nullptr);

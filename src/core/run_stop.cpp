@@ -1,0 +1,21 @@
+#include "core/run_stop.h"
+
+#include <atomic>
+
+#include "core/fatal.h"
+
+namespace {
+
+std::atomic<bool> stop_requested{false};
+
+}  // namespace
+
+void request_run_stop() { stop_requested.store(true, std::memory_order_relaxed); }
+
+void clear_run_stop() { stop_requested.store(false, std::memory_order_relaxed); }
+
+bool run_stop_requested() { return stop_requested.load(std::memory_order_relaxed); }
+
+void leave_run_if_stop_requested() {
+    if (run_stop_requested()) fatal_exit();
+}

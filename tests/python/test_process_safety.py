@@ -1,0 +1,129 @@
+"""Runs survive fork() and stop on Ctrl-C. Every wait is bounded, so that a hang fails
+the test instead of stalling it."""
+import multiprocessing
+import os
+import signal
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import aligncluster
+
+HANG_LIMIT = 60  # seconds; far beyond any of these runs
+
+
+def small_input(seed):
+    return np.random.default_rng(seed).normal(size=(40, 2, 30))
+
+
+def result_bytes(seed):
+    return aligncluster.cluster(small_input(seed), usemirroring=1).to_json(as_bytes=True)
+
+
+def wait_for_child(pid):
+    """The child's exit status; kills it and fails when it has not ended in time."""
+    deadline = time.monotonic() + HANG_LIMIT
+    while time.monotonic() < deadline:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return os.waitstatus_to_exitcode(status)
+        time.sleep(0.02)
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    pytest.fail("the forked child's run did not end")
+
+
+def run_in_forked_child(seed):
+    """Forks; the child runs and sends its result document back through a pipe."""
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        status = 1
+        try:
+            os.close(read_end)
+            with os.fdopen(write_end, "wb") as pipe:
+                pipe.write(result_bytes(seed))
+            status = 0
+        finally:
+            os._exit(status)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        sent = pipe.read()
+    return wait_for_child(pid), sent
+
+
+def test_a_forked_child_runs_after_the_parent_ran():
+    expected = result_bytes(1)  # the parent's threads are started first
+    status, sent = run_in_forked_child(1)
+    assert status == 0 and sent == expected
+    assert result_bytes(1) == expected  # and the parent goes on
+
+
+def test_a_fork_during_another_threads_run_waits_for_it():
+    long_input = np.random.default_rng(3).normal(size=(400, 200))
+    finished = []
+    runner = threading.Thread(target=lambda: finished.append(aligncluster.cluster(long_input).n))
+    runner.start()
+    time.sleep(0.05)
+    expected = result_bytes(2)
+    status, sent = run_in_forked_child(2)
+    runner.join(HANG_LIMIT)
+    assert status == 0 and sent == expected
+    assert finished == [400]
+
+
+def test_multiprocessing_with_fork_runs_in_every_worker():
+    seeds = list(range(6))
+    expected = [result_bytes(seed) for seed in seeds]
+    with multiprocessing.get_context("fork").Pool(3) as pool:
+        got = pool.map_async(result_bytes, seeds).get(timeout=HANG_LIMIT)
+    assert got == expected
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def interrupted_run(values, after):
+    """Seconds from the start of a run to its KeyboardInterrupt, SIGINT sent `after` in."""
+    timer = threading.Timer(after, os.kill, (os.getpid(), signal.SIGINT))
+    started = time.monotonic()
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            aligncluster.cluster(values, usemirroring=1)
+    finally:
+        timer.cancel()
+    return time.monotonic() - started
+
+
+LONG_RUN = np.random.default_rng(4).normal(size=(2000, 300)).astype(np.float32)
+main_thread_only = pytest.mark.skipif(threading.current_thread() is not threading.main_thread(),
+                                      reason="signals reach only the main thread")
+
+
+def assert_stopped_soon(after):
+    # Bounded loosely (the machine may be busy): an interrupt honoured only when the run
+    # ends would take many times longer (the fill alone lasts seconds on fifteen cores).
+    assert interrupted_run(LONG_RUN, after) < after + 1.5
+
+
+@main_thread_only
+def test_ctrl_c_stops_runs_and_keeps_no_memory():
+    for _ in range(2):
+        interrupted_run(LONG_RUN, 0.3)  # the heap of the first runs, as a baseline
+    before = resident_bytes()
+    for _ in range(3):
+        assert_stopped_soon(0.3)
+    # The score matrix of 2000 sequences alone is 16 MB: none of it is kept.
+    assert resident_bytes() - before < 16_000_000
+    assert result_bytes(5) == result_bytes(5)
+
+
+@main_thread_only
+def test_ctrl_c_late_in_a_run_and_the_next_run_works():
+    assert_stopped_soon(1.5)
+    assert aligncluster.cluster(LONG_RUN[:30]).n == 30
