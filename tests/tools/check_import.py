@@ -9,6 +9,7 @@ pipeline on the bundled table.
 import io
 import json
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -18,6 +19,11 @@ import numpy
 
 IMPORT = TOOL = EXPORT = None
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def limit_memory():
+    """A limit of 6 GB of address space: a length from a file is never allocated before it is checked."""
+    resource.setrlimit(resource.RLIMIT_AS, (6 << 30, 6 << 30))
 
 
 def run(args, stdin=b"", binary=None, cwd=None):
@@ -32,10 +38,22 @@ def doc(rows, settings="", names=("values",)):
         weight_lists = weights[0] if weights else [[1] * len(t) for t in tracks]
         parts = ",".join('{"name":%s,"trk":[%s],"weight":[%s]}' % (json.dumps(name), ",".join(t), ",".join(map(str, w)))
                          for name, t, w in zip(names, tracks, weight_lists))
-        lines.append('{"identifier":%s,"tracks":[%s]}' % (json.dumps(identifier), parts))
+        lines.append('{"identifier":%s,"tracks":[%s]}' % (json.dumps(identifier, ensure_ascii=False), parts))
     body = ",\n".join(lines)
     return '{"sequencecount":%d,"trackcount":%d%s,"sequences":[\n%s\n]}\n' % (
         len(rows), len(names), settings, body)
+
+
+SMALL_VALUES_WARNING = ("Warning: %d value%s nonzero and below 0.001 in magnitude: the six decimals of the result "
+                        "document keep fewer than four of their significant digits (aligncluster --exact-numbers "
+                        "writes them exactly)\n")
+
+
+def npy_bytes(dictionary, data=b""):
+    """A .npy file (version 1.0) with the dictionary text as given, padded as NumPy pads it."""
+    text = dictionary.encode()
+    text += b" " * ((64 - (10 + len(text) + 1) % 64) % 64) + b"\n"
+    return b"\x93NUMPY\x01\x00" + len(text).to_bytes(2, "little") + text + data
 
 
 class Tables(unittest.TestCase):
@@ -82,9 +100,9 @@ class Tables(unittest.TestCase):
         w = self.file("w.csv", "x,2,3\ny,1\n")
         self.assertEqual(run([a, b]), (0, doc([("x", [["1", "2"], ["4"]]), ("y", [["3"], ["5", "6"]])],
                                               names=("temp", "salt")), ""))
-        w2 = self.file("w2.csv", "x,1\ny,0.5,2\n")
+        w2 = self.file("w2.csv", "x,1\ny,4,2\n")
         self.assertEqual(run([a, b, "--weights", w, "--weights", w2, "--names", "t,s"]),
-                         (0, doc([("x", [["1", "2"], ["4"]], [[2, 3], [1]]), ("y", [["3"], ["5", "6"]], [[1], [0.5, 2]])],
+                         (0, doc([("x", [["1", "2"], ["4"]], [[2, 3], [1]]), ("y", [["3"], ["5", "6"]], [[1], [4, 2]])],
                                  names=("t", "s")), ""))
 
     def test_arrays(self):
@@ -110,7 +128,8 @@ class Tables(unittest.TestCase):
         rows = "".join("r%d,%s\n" % (i, ",".join("%.9g" % v for v in values[i * 100:(i + 1) * 100]))
                        for i in range((len(values) + 99) // 100))
         code, out, err = run(["--no-header"], rows.encode())
-        self.assertEqual((code, err), (0, ""))
+        small = int(numpy.count_nonzero((values != 0) & (numpy.abs(values) < numpy.float32(0.001))))
+        self.assertEqual((code, err), (0, SMALL_VALUES_WARNING % (small, "s are")))
         back = [numpy.float32(text) for line in out.splitlines()[1:-1]
                 for text in line.split('"trk":[')[1].split("]")[0].split(",")]
         self.assertEqual(numpy.array(back, numpy.float32).view(numpy.uint32).tolist(), values.view(numpy.uint32).tolist())
@@ -178,6 +197,183 @@ class Tables(unittest.TestCase):
         for args, stdin, message in cases:
             with self.subTest(args=args, stdin=stdin[:20]):
                 self.assertEqual(run(args, stdin), (1, "", message))
+
+    def test_text_as_it_comes(self):
+        one = doc([("x", [["1", "2"]]), ("y", [["3"]])])
+        cases = [
+            # a byte order mark is skipped, in a file that holds nothing else too
+            (b"\xef\xbb\xbfx,1,2\ny,3\n", one),
+            (b"\xef\xbb\xbf", '{"sequencecount":0,"trackcount":1,"sequences":[\n]}\n'),
+            (b"\xef\xbb\xbfx\t1\t2\ny\t3\n", one),
+            # LF, CR LF and a CR alone end lines, also at the end and mixed
+            (b"x,1,2\ry,3\r", one),
+            (b"x,1,2\r\ny,3", one),
+            (b"x,1,2\r\r\ny,3\n\r", one),
+            # a line break in a quoted identifier is kept as LF
+            (b'"a\r\nb",1\n', doc([("a\nb", [["1"]])]).replace("a\\nb", "a\\u000ab")),
+            # identifiers in UTF-8 pass as they are
+            ("Zürich,1\n東京,2\n".encode(), doc([("Zürich", [["1"]]), ("東京", [["2"]])])),
+            # negative zero keeps its sign: the tool reads -0 as +0, -0.0 as -0
+            (b"x,-0.000,0,-0\n", doc([("x", [["-0.0", "0", "-0.0"]])])),
+        ]
+        for stdin, expected in cases:
+            with self.subTest(stdin=stdin):
+                self.assertEqual(run([], stdin), (0, expected, ""))
+        ids = self.file("ids.txt", b"\xef\xbb\xbffirst\r\nsecond\rthird\n")
+        flat = self.file("flat.npy", b"")
+        numpy.save(flat, numpy.zeros((3, 1), numpy.float32))
+        self.assertEqual(run([flat, "--identifiers", ids]),
+                         (0, doc([("first", [["0"]]), ("second", [["0"]]), ("third", [["0"]])], names=("flat",)), ""))
+
+    def test_negative_zero_reaches_the_tool(self):
+        code, document, _ = run([], b"x,-0.000,1\ny,1,-0\n")
+        self.assertEqual(code, 0)
+        result = subprocess.run([TOOL, "--quiet"], input=document.encode(), capture_output=True)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        leaves = json.loads(result.stdout)["sequencelist"][:2]
+        signs = [[numpy.signbit(v) for v in leaf["tracks"][0]["trk"]] for leaf in leaves]
+        self.assertEqual(signs, [[True, False], [False, True]])
+        self.assertIn(b'"trk":[-0.000000,1.000000]', result.stdout)
+
+    def test_small_values_warned_of_once(self):
+        cases = [
+            (b"x,0.001,-0.001,0,-0,1e6\n", ""),
+            (b"x,0.000999,1\n", SMALL_VALUES_WARNING % (1, " is")),
+            (b"x,-1e-30,0.0005\ny,1e-45,2\n", SMALL_VALUES_WARNING % (3, "s are")),
+        ]
+        for stdin, warning in cases:
+            with self.subTest(stdin=stdin):
+                code, out, err = run([], stdin)
+                self.assertEqual((code, err), (0, warning))
+                self.assertTrue(out.startswith('{"sequencecount"'))
+        # weights are whole numbers and never warned of
+        w = self.file("w.csv", "x,1,1\n")
+        v = self.file("v.csv", "x,5,6\n")
+        self.assertEqual(run([v, "--weights", w])[2], "")
+
+    def test_text_faults_named_with_their_place(self):
+        five_thousand = "1" * 5000
+        cases = [
+            (b"x,2\x00junk\n", "Error: standard input, line 1, column 2: a zero byte in the cell '2\\0junk' (a table is "
+                               "read as UTF-8 text; convert the file's encoding)\n"),
+            # UTF-16 text shows as zero bytes
+            ("x,1\n".encode("utf-16-le"), "Error: standard input, line 1, column 1: a zero byte in the cell "
+                                          "'x\\0' (a table is read as UTF-8 text; convert the file's encoding)\n"),
+            (b'x,"1\r\n\tb"\ny,3\n', None),  # a header row: no number in it
+            (b'x,1\ny,"2\x01\r\nb"\n', "Error: standard input, line 2, column 2: '2\\x01\\nb' is not a number\n"),
+            (b"x,1\ny,\x7f\n", "Error: standard input, line 2, column 2: '\\x7F' is not a number\n"),
+            (("x,%s\n" % five_thousand).encode(),
+             "Error: standard input, line 1, column 2: %s... is beyond single precision\n" % five_thousand[:40]),
+            (("y,1\nx,a%s\n" % five_thousand).encode(),
+             "Error: standard input, line 2, column 2: 'a%s...' is not a number\n" % five_thousand[:39]),
+            (b"x\xff,1\n", "Error: standard input, line 1, column 1: the identifier 'x\\xFF' is not UTF-8 (byte 2); "
+                           "convert the file's encoding to UTF-8\n"),
+            (b"a,1\n\xc0\x80,1\n", "Error: standard input, line 2, column 1: the identifier '\\xC0\\x80' is not UTF-8 "
+                                   "(byte 1); convert the file's encoding to UTF-8\n"),
+            (b"a\xed\xa0\x80b,1\n", "Error: standard input, line 1, column 1: the identifier 'a\\xED\\xA0\\x80b' is not "
+                                    "UTF-8 (byte 2); convert the file's encoding to UTF-8\n"),
+        ]
+        for case in cases:
+            if not isinstance(case, tuple) or case[1] is None:
+                continue
+            stdin, message = case
+            with self.subTest(stdin=stdin[:30]):
+                self.assertEqual(run([], stdin), (1, "", message))
+        # a long cell is cut after a character, never inside one
+        code, out, err = run([], ("x,1\ny,1é%s\n" % ("é" * 30)).encode())
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, "Error: standard input, line 2, column 2: '1%s...' is not a number\n" % ("é" * 20))
+        # names from a header, from --names and identifiers from a file
+        header = self.file("h.csv", b"id,\xe9t\xe9\nx,1\n")
+        self.assertEqual(run([header, "--header", "--columns", "2-2"]),
+                         (1, "", "Error: %s, line 1, column 2: the column name '\\xE9t\\xE9' is not UTF-8 (byte 1); "
+                                 "convert the file's encoding to UTF-8\n" % header))
+        ids = self.file("ids.txt", b"first\nsec\xffond\n")
+        flat = self.file("flat.npy", b"")
+        numpy.save(flat, numpy.zeros((2, 1), numpy.float32))
+        self.assertEqual(run([flat, "--identifiers", ids]),
+                         (1, "", "Error: %s, line 2: the identifier 'sec\\xFFond' is not UTF-8 (byte 4); convert the "
+                                 "file's encoding to UTF-8\n" % ids))
+        self.assertEqual(run(["--names", b"t\xff"], b"x,1\n"),
+                         (1, "", "Error: --names: the track name 't\\xFF' is not UTF-8 (byte 2); give the names in "
+                                 "UTF-8\n"))
+        latin = os.path.join(self.folder.name.encode(), b"d\xe9j\xe0.csv")
+        with open(latin, "wb") as f:
+            f.write(b"x,1\n")
+        self.assertEqual(run([latin]), (1, "", "Error: a file name: the track name 'd\\xE9j\\xE0' is not UTF-8 (byte 2); "
+                                               "rename the file or give --names\n"))
+        # an identifier that differs between tables is shown escaped
+        a = self.file("a.csv", "x\x01,1\n")
+        b = self.file("b.csv", "x\t,1\n")
+        self.assertEqual(run([a, b]), (1, "", "Error: %s, line 1: identifier 'x' where %s has 'x\\x01'\n" % (b, a)))
+
+    def test_weights_the_merge_reads_as_given(self):
+        values = self.file("v.csv", "x,1,2,3\ny,4,5\n")
+        flat = self.file("v.npy", b"")
+        numpy.save(flat, numpy.ones((1, 3), numpy.float32))
+        array_weights = self.file("w.npy", b"")
+        numpy.save(array_weights, numpy.array([[1, 2.5, 1]], numpy.float32))
+        cases = [
+            ("x,1,0.5,1\ny,1,1\n", "Error: {w}, line 1, column 3: weight 0.5 is not a whole number (the merge counts "
+                                   "weights as whole numbers)\n"),
+            ("x,1,1,1\ny,1,1e-3\n", "Error: {w}, line 2, column 3: weight 1e-3 is not a whole number (the merge "
+                                    "counts weights as whole numbers)\n"),
+            ("x,1,1,40000\ny,1,1\n", "Error: {w}, line 1, column 4: weight 40000 is beyond the merge's 16-bit range "
+                                     "(-32768 to 32767)\n"),
+            ("x,1,1\ny,1,1\n", "Error: {w}, line 1: 2 weights for the 3 values of {v}\n"),
+            ("x,1,1,1,1\ny,1,1\n", "Error: {w}, line 1: 4 weights for the 3 values of {v}\n"),
+            ("x,1,1,1\n", "Error: {w} has 1 rows, {v} has 2\n"),
+        ]
+        for text, message in cases:
+            with self.subTest(weights=text):
+                w = self.file("w.csv", text)
+                self.assertEqual(run([values, "--weights", w]), (1, "", message.format(w=w, v=values)))
+        w = self.file("w.csv", "x,32767,-0,2.0\ny,1,1\n")
+        self.assertEqual(run([values, "--weights", w])[0], 0)
+        self.assertEqual(run([flat, "--weights", array_weights]),
+                         (1, "", "Error: %s, row 0, position 1: weight 2.5 is not a whole number (the merge counts "
+                                 "weights as whole numbers)\n" % array_weights))
+
+    def test_arrays_checked_before_they_are_read(self):
+        data = numpy.ones(2, numpy.float32).tobytes()
+        zero_tracks = self.file("zero.npy", b"")
+        numpy.save(zero_tracks, numpy.zeros((2, 0, 3), numpy.float32))
+        cases = [
+            ("{'descr': '<f4', 'descr': '<f8', 'fortran_order': False, 'shape': (1, 2), }",
+             "the .npy header gives 'descr' twice"),
+            ("{'descr': '<f4', 'fortran_order': False, 'shape': (1, 2), 'shape': (2, 1), }",
+             "the .npy header gives 'shape' twice"),
+            ("{'descr': '<f4', 'fortran_order': False, 'shape': (1, 2), 'extra': 1}",
+             "the .npy header has an unknown key 'extra'"),
+            ("{'descr': '<f4', 'shape': (1, 2), }", "the .npy header has no 'fortran_order'"),
+            ("{'descr': '<f4', 'fortran_order': False, 'shape': (1, 2) }x", "a .npy header that cannot be read"),
+            ("{'descr': '<f4', 'fortran_order': Maybe, 'shape': (1, 2), }", "a .npy header that cannot be read"),
+            ("{'descr': '<f4', 'fortran_order': False, 'shape': (1, two), }", "a .npy shape that cannot be read"),
+            ("{'descr': '<f4', 'fortran_order': False, 'shape': (1, 99999999999999), }",
+             "a .npy shape that cannot be read"),
+            ("{'descr': '<f4', 'fortran_order': False, 'shape': (65535, 65535, 0), }",
+             "65535 rows of 65535 tracks, more than 16777216 tracks in all"),
+            # rows longer than a file holds are read a piece at a time
+            ("{'descr': '<f4', 'fortran_order': False, 'shape': (1, 4294967296), }",
+             "the array ends before its row 1"),
+            ("{'descr': '<f8', 'fortran_order': False, 'shape': (3, 1099511627775), }",
+             "the array ends before its row 1"),
+        ]
+        for dictionary, fault in cases:
+            with self.subTest(dictionary=dictionary):
+                path = self.file("a.npy", npy_bytes(dictionary, data))
+                result = subprocess.run([IMPORT, path], capture_output=True, preexec_fn=limit_memory)
+                self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
+                                 (1, b"", "Error: %s: %s\n" % (path, fault)))
+        self.assertEqual(run([zero_tracks]),
+                         (1, "", "Error: %s: the array has 0 tracks (its middle axis is empty)\n" % zero_tracks))
+        # NumPy's own headers in every form it writes: versions 1, 2 and 3
+        for version in ((1, 0), (2, 0), (3, 0)):
+            with self.subTest(version=version):
+                path = os.path.join(self.folder.name, "v.npy")
+                with open(path, "wb") as f:
+                    numpy.lib.format.write_array(f, numpy.array([[1.5, -0.0]], numpy.float32), version=version)
+                self.assertEqual(run([path]), (0, doc([("0", [["1.5", "-0.0"]])], names=("v",)), ""))
 
     def test_help_version_and_full_output(self):
         code, out, err = run(["--help"])

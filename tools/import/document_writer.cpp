@@ -1,5 +1,6 @@
 #include "document_writer.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -22,12 +23,19 @@ void put_json_string(OutputFile& out, const std::string& text) {
     out.put('"');
 }
 
+// The tool reads a number without a fraction as a whole number, and so "-0" as +0:
+// negative zero is written with a fraction.
+std::string_view number_text(float number, char (&buffer)[32]) {
+    if (number == 0.0f && std::signbit(number)) return "-0.0";
+    return shortest_float(number, buffer);
+}
+
 void put_numbers(OutputFile& out, const std::vector<float>& numbers, size_t count) {
     char buffer[32];
     out.put('[');
     for (size_t i = 0; i < count; ++i) {
         if (i > 0) out.put(',');
-        out.put(i < numbers.size() ? shortest_float(numbers[i], buffer) : std::string_view("1"));
+        out.put(i < numbers.size() ? number_text(numbers[i], buffer) : std::string_view("1"));
     }
     out.put(']');
 }

@@ -3,29 +3,22 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cell_text.h"
 #include "core/fatal.h"
+#include "input_file.h"
+#include "npy_header.h"
 #include "profile_set.h"
 #include "track_table.h"
 
 namespace {
 
-struct NpyHeader {
+struct NpyLayout {
     bool is_double = false;
-    std::vector<uint64_t> shape;
+    uint64_t rows = 0, tracks = 0, positions = 0;
 };
 
-// Finds `'key':` in the header's dictionary and returns the text after it.
-std::string value_after(const std::string& dictionary, const char* key, const std::string& source) {
-    const std::string quoted = std::string("'") + key + "'";
-    size_t at = dictionary.find(quoted);
-    if (at == std::string::npos) fatal("Error: %s: the .npy header has no %s\n", source.c_str(), quoted.c_str());
-    at = dictionary.find(':', at + quoted.size());
-    if (at == std::string::npos) fatal("Error: %s: a .npy header that cannot be read\n", source.c_str());
-    const size_t start = dictionary.find_first_not_of(' ', at + 1);
-    return start == std::string::npos ? std::string() : dictionary.substr(start);
-}
-
-NpyHeader read_npy_header(std::FILE* file, const std::string& source) {
+// Every length is checked here, before anything is allocated for the data.
+NpyLayout read_npy_layout(std::FILE* file, const std::string& source) {
     unsigned char fixed[8];
     if (std::fread(fixed, 1, 8, file) != 8 || std::memcmp(fixed, "\x93NUMPY", 6) != 0) {
         fatal("Error: %s: not a .npy file\n", source.c_str());
@@ -39,45 +32,40 @@ NpyHeader read_npy_header(std::FILE* file, const std::string& source) {
     for (size_t i = size_count; i-- > 0;) length = length * 256 + size_bytes[i];
     if (length > (1u << 20)) fatal("Error: %s: a .npy header of %llu bytes\n", source.c_str(),
                                    static_cast<unsigned long long>(length));
-    std::string dictionary(length, '\0');
-    if (std::fread(dictionary.data(), 1, length, file) != length) fatal("Error: %s: not a .npy file\n", source.c_str());
+    std::string text(length, '\0');
+    if (std::fread(text.data(), 1, length, file) != length) fatal("Error: %s: not a .npy file\n", source.c_str());
 
-    NpyHeader header;
-    const std::string descr = value_after(dictionary, "descr", source);
-    if (descr.rfind("'<f4'", 0) == 0) {
-        header.is_double = false;
-    } else if (descr.rfind("'<f8'", 0) == 0) {
-        header.is_double = true;
+    NpyDictionary dictionary;
+    std::string fault;
+    if (!read_npy_dictionary(text, dictionary, fault)) fatal("Error: %s: %s\n", source.c_str(), fault.c_str());
+    NpyLayout layout;
+    if (dictionary.descr == "<f4" || dictionary.descr == "<f8") {
+        layout.is_double = dictionary.descr == "<f8";
     } else {
-        const size_t close = descr.find('\'', 1);
-        fatal("Error: %s: the array holds %s; float32 or float64, little-endian (<f4, <f8), are read\n",
-              source.c_str(), descr.substr(0, close == std::string::npos ? 8 : close + 1).c_str());
+        fatal("Error: %s: the array holds '%s'; float32 or float64, little-endian (<f4, <f8), are read\n",
+              source.c_str(), shown_cell(dictionary.descr).c_str());
     }
-    if (value_after(dictionary, "fortran_order", source).rfind("False", 0) != 0) {
-        fatal("Error: %s: the array is in Fortran order; save it in C order\n", source.c_str());
-    }
-    const std::string shape = value_after(dictionary, "shape", source);
-    size_t i = shape.find('(');
-    const size_t close = shape.find(')');
-    if (i != 0 || close == std::string::npos) fatal("Error: %s: a .npy shape that cannot be read\n", source.c_str());
-    for (++i; i < close;) {
-        while (i < close && (shape[i] == ' ' || shape[i] == ',')) ++i;
-        if (i == close) break;
-        uint64_t n = 0;
-        size_t digits = 0;
-        for (; i < close && shape[i] >= '0' && shape[i] <= '9'; ++i, ++digits) {
-            if (n > (uint64_t{1} << 40)) fatal("Error: %s: a .npy shape that cannot be read\n", source.c_str());
-            n = n * 10 + static_cast<uint64_t>(shape[i] - '0');
-        }
-        if (digits == 0) fatal("Error: %s: a .npy shape that cannot be read\n", source.c_str());
-        header.shape.push_back(n);
-    }
-    if (header.shape.size() != 2 && header.shape.size() != 3) {
+    if (dictionary.fortran_order) fatal("Error: %s: the array is in Fortran order; save it in C order\n", source.c_str());
+    const std::vector<uint64_t>& shape = dictionary.shape;
+    if (shape.size() != 2 && shape.size() != 3) {
         fatal("Error: %s: the array has %zu dimensions; 2 (sequences x positions) or 3 (sequences x tracks x "
               "positions) are read\n",
-              source.c_str(), header.shape.size());
+              source.c_str(), shape.size());
     }
-    return header;
+    layout.rows = shape[0];
+    layout.tracks = shape.size() == 3 ? shape[1] : 1;
+    layout.positions = shape.back();
+    if (layout.rows > MOST_SEQUENCES) {
+        fatal("Error: %s: %llu rows (sequences), more than %zu\n", source.c_str(),
+              static_cast<unsigned long long>(layout.rows), MOST_SEQUENCES);
+    }
+    if (layout.tracks == 0) fatal("Error: %s: the array has 0 tracks (its middle axis is empty)\n", source.c_str());
+    if (layout.rows * layout.tracks > MOST_TRACKS_IN_ALL) {
+        fatal("Error: %s: %llu rows of %llu tracks, more than %zu tracks in all\n", source.c_str(),
+              static_cast<unsigned long long>(layout.rows), static_cast<unsigned long long>(layout.tracks),
+              MOST_TRACKS_IN_ALL);
+    }
+    return layout;
 }
 
 double little_endian_number(const unsigned char* bytes, bool is_double) {
@@ -95,63 +83,65 @@ double little_endian_number(const unsigned char* bytes, bool is_double) {
     return f;
 }
 
+// Positions read at a time: a row may be far longer than a track can be (NaN after
+// its values), and the file may be shorter than its header says.
+constexpr uint64_t POSITIONS_PER_READ = 4096;
+
 }  // namespace
 
-TrackTable read_npy(const std::string& path, const ImportOptions& options) {
+TrackTable read_npy(const std::string& path, const ImportOptions& options, TableKind kind) {
     TrackTable table;
     table.source = path;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) fatal("Error: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    const NpyHeader header = read_npy_header(file, path);
-    const uint64_t rows = header.shape[0];
-    const uint64_t tracks = header.shape.size() == 3 ? header.shape[1] : 1;
-    const uint64_t positions = header.shape.back();
-    if (rows > MOST_SEQUENCES) {
-        fatal("Error: %s: %llu rows (sequences), more than %zu\n", path.c_str(), static_cast<unsigned long long>(rows),
-              MOST_SEQUENCES);
-    }
-    if (tracks > (1u << 16) || positions > (uint64_t{1} << 32)) {
-        fatal("Error: %s: an array of %llu tracks of %llu positions\n", path.c_str(),
-              static_cast<unsigned long long>(tracks), static_cast<unsigned long long>(positions));
-    }
-    const size_t width = header.is_double ? 8 : 4;
-    std::vector<unsigned char> bytes(static_cast<size_t>(positions) * width);
-    for (uint64_t r = 0; r < rows; ++r) {
+    const InputFile file(path);
+    const NpyLayout layout = read_npy_layout(file.get(), path);
+    const size_t width = layout.is_double ? 8 : 4;
+    std::vector<unsigned char> bytes(POSITIONS_PER_READ * width);
+    for (uint64_t r = 0; r < layout.rows; ++r) {
         std::vector<std::vector<float>> row_tracks;
-        for (uint64_t t = 0; t < tracks; ++t) {
-            if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-                fatal("Error: %s: the array ends before its row %llu\n", path.c_str(),
-                      static_cast<unsigned long long>(r + 1));
-            }
+        for (uint64_t t = 0; t < layout.tracks; ++t) {
             std::vector<float> values;
             uint64_t ended_at = 0;  // position of the NaN that ended the track, from 1
-            for (uint64_t k = 0; k < positions; ++k) {
-                const double number = little_endian_number(bytes.data() + k * width, header.is_double);
-                if (std::isnan(number)) {
-                    if (options.missing == MissingCells::end && ended_at == 0) ended_at = k + 1;
-                    continue;
+            for (uint64_t from = 0; from < layout.positions; from += POSITIONS_PER_READ) {
+                const uint64_t count = std::min(POSITIONS_PER_READ, layout.positions - from);
+                if (std::fread(bytes.data(), width, count, file.get()) != count) {
+                    fatal("Error: %s: the array ends before its row %llu\n", path.c_str(),
+                          static_cast<unsigned long long>(r + 1));
                 }
-                const std::string place = "row " + std::to_string(r) + (tracks > 1 ? ", track " + std::to_string(t) : "") +
-                                          ", position " + std::to_string(k);
-                if (ended_at != 0) {
-                    fatal("Error: %s, %s: a value after the NaN at position %llu (--missing skip leaves NaN out)\n",
-                          path.c_str(), place.c_str(), static_cast<unsigned long long>(ended_at - 1));
+                for (uint64_t i = 0; i < count; ++i) {
+                    const uint64_t k = from + i;
+                    const double number = little_endian_number(bytes.data() + i * width, layout.is_double);
+                    if (std::isnan(number)) {
+                        if (options.missing == MissingCells::end && ended_at == 0) ended_at = k + 1;
+                        continue;
+                    }
+                    const std::string place = "row " + std::to_string(r) +
+                                              (layout.tracks > 1 ? ", track " + std::to_string(t) : "") +
+                                              ", position " + std::to_string(k);
+                    if (ended_at != 0) {
+                        fatal("Error: %s, %s: a value after the NaN at position %llu (--missing skip leaves NaN out)\n",
+                              path.c_str(), place.c_str(), static_cast<unsigned long long>(ended_at - 1));
+                    }
+                    if (values.size() == MOST_VALUES) {
+                        fatal("Error: %s, %s: more than %zu values in one track\n", path.c_str(), place.c_str(),
+                              MOST_VALUES);
+                    }
+                    const float value = static_cast<float>(number);
+                    if (std::isinf(value)) {
+                        fatal("Error: %s, %s: a value beyond single precision\n", path.c_str(), place.c_str());
+                    }
+                    if (kind == TableKind::weights) check_weight(value, path + ", " + place, nullptr);
+                    values.push_back(value);
                 }
-                if (values.size() == MOST_VALUES) {
-                    fatal("Error: %s, %s: more than %zu values in one track\n", path.c_str(), place.c_str(), MOST_VALUES);
-                }
-                const float value = static_cast<float>(number);
-                if (std::isinf(value)) fatal("Error: %s, %s: a value beyond single precision\n", path.c_str(), place.c_str());
-                values.push_back(value);
             }
             row_tracks.push_back(std::move(values));
         }
         table.rows.push_back(std::move(row_tracks));
     }
-    std::fclose(file);
     const size_t slash = path.find_last_of('/');
     std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".npy") == 0) stem.resize(stem.size() - 4);
-    for (uint64_t t = 0; t < tracks; ++t) table.names.push_back(tracks == 1 ? stem : stem + " " + std::to_string(t));
+    for (uint64_t t = 0; t < layout.tracks; ++t) {
+        table.names.push_back(layout.tracks == 1 ? stem : stem + " " + std::to_string(t));
+    }
     return table;
 }

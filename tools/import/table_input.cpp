@@ -4,7 +4,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "cell_text.h"
 #include "core/fatal.h"
+#include "input_file.h"
 #include "output_file.h"
 #include "profile_set.h"
 #include "table_reader.h"
@@ -45,28 +47,33 @@ std::string stem_of(const std::string& path) {
 
 }  // namespace
 
+std::string cell_place(const std::string& source, size_t line, size_t column) {
+    return source + ", line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 float cell_number(const std::string& cell, const std::string& source, size_t line, size_t column) {
     if (!spells_decimal(cell)) {
-        fatal("Error: %s, line %zu, column %zu: '%s' is not a number\n", source.c_str(), line, column, cell.c_str());
+        fatal("Error: %s, line %zu, column %zu: '%s' is not a number\n", source.c_str(), line, column,
+              shown_cell(cell).c_str());
     }
     const float value = std::strtof(cell.c_str(), nullptr);
     if (std::isinf(value)) {
         fatal("Error: %s, line %zu, column %zu: %s is beyond single precision\n", source.c_str(), line, column,
-              cell.c_str());
+              shown_cell(cell).c_str());
     }
     return value;
 }
 
-TrackTable read_table(const std::string& path, char separator, const ImportOptions& options) {
+TrackTable read_table(const std::string& path, char separator, const ImportOptions& options, TableKind kind) {
     TrackTable table;
     const bool from_stdin = path.empty() || path == "-";
     table.source = from_stdin ? "standard input" : path;
     if (from_stdin) note_terminal_input("aligncluster-import", "a table");
-    std::FILE* file = from_stdin ? stdin : std::fopen(path.c_str(), "rb");
-    if (file == nullptr) fatal("Error: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    TableReader reader(file, table.source, separator);
+    const InputFile file(path);
+    TableReader reader(file.get(), table.source, separator);
 
     std::vector<std::string> cells, header;
+    size_t header_line = 0;
     bool first = true;
     while (reader.next_row(cells)) {
         const size_t line = reader.line();
@@ -85,6 +92,7 @@ TrackTable read_table(const std::string& path, char separator, const ImportOptio
             }
             if (is_header) {
                 header = cells;
+                header_line = line;
                 continue;
             }
         }
@@ -117,15 +125,17 @@ TrackTable read_table(const std::string& path, char separator, const ImportOptio
                     fatal("Error: %s, line %zu, column %zu: more than %zu values in one track\n",
                           table.source.c_str(), line, c, MOST_VALUES);
                 }
-                values.push_back(cell_number(cell, table.source, line, c));
+                const float value = cell_number(cell, table.source, line, c);
+                if (kind == TableKind::weights) check_weight(value, cell_place(table.source, line, c), &cell);
+                values.push_back(value);
             }
             tracks.push_back(std::move(values));
         }
+        check_utf8(cells[0], "identifier", cell_place(table.source, line, 1));
         table.identifiers.push_back(cells[0]);
         table.rows.push_back(std::move(tracks));
         table.lines.push_back(line);
     }
-    if (!from_stdin) std::fclose(file);
 
     const std::string stem = stem_of(path);
     if (options.groups.empty()) {
@@ -133,6 +143,7 @@ TrackTable read_table(const std::string& path, char separator, const ImportOptio
     } else {
         for (const ColumnRange& g : options.groups) {
             const bool named = g.first <= header.size() && !header[g.first - 1].empty();
+            if (named) check_utf8(header[g.first - 1], "column name", cell_place(table.source, header_line, g.first));
             table.names.push_back(named ? header[g.first - 1]
                                         : stem + " " + std::to_string(g.first) + "-" + std::to_string(g.last));
         }

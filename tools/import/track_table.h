@@ -15,10 +15,14 @@ struct TrackTable {
     std::vector<size_t> lines;                      // where each row begins (tables)
 };
 
+// What a table gives: the values, or the weights of the values of another table (whole
+// numbers, as the merge counts them).
+enum class TableKind { values, weights };
+
 // Reads a CSV or TSV table; `separator` 0 guesses it from the first line.
-TrackTable read_table(const std::string& path, char separator, const ImportOptions& options);
+TrackTable read_table(const std::string& path, char separator, const ImportOptions& options, TableKind kind);
 // Reads a 2-D or 3-D array of float32 or float64.
-TrackTable read_npy(const std::string& path, const ImportOptions& options);
+TrackTable read_npy(const std::string& path, const ImportOptions& options, TableKind kind);
 
 // The number a table cell spells: a decimal number with an optional sign, fraction and
 // exponent, rounded once to single precision. Ends the process with a message naming
@@ -26,3 +30,5 @@ TrackTable read_npy(const std::string& path, const ImportOptions& options);
 float cell_number(const std::string& cell, const std::string& source, size_t line, size_t column);
 // Empty, NA and NaN (in any case) mark a missing value.
 bool is_missing_cell(const std::string& cell);
+// "FILE, line L, column C", as messages name a cell.
+std::string cell_place(const std::string& source, size_t line, size_t column);
