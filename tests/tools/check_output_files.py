@@ -19,6 +19,7 @@ IMPORT = EXPORT = PLOT = TOOL = None
 OLD = b"the file as it was before the run\n"
 TABLE = "a,1,2,3,4\nb,2,3,4,5\nc,5,4,3,2\n"
 SHORT_TABLE = "a,1,2,3\n"
+HALF_WEIGHTS = "a,1,1,1,1\nb,1,0.5,1,1\nc,1,1,1,1\n"
 
 
 def limited_file_size(limit):
@@ -70,11 +71,18 @@ class OutputFiles(unittest.TestCase):
 
     def test_an_error_after_reading_keeps_the_old_file(self):
         target = os.path.join(self.out_dir, "f.out")
+        with open(self.path("half.csv"), "w") as f:
+            f.write(HALF_WEIGHTS)
         cases = [
             ([EXPORT, "clusters", "--k", "99", "-o", target, "result.json"],
              "Error: --k 99: the result allows 1 to 3 clusters\n"),
             ([PLOT, "--track", "5", "-o", target, "result.json"], "Error: --track 5: the result has 1 track indices\n"),
             ([IMPORT, "table.csv", "short.csv", "-o", target], "Error: short.csv has 1 rows, table.csv has 3\n"),
+            ([IMPORT, "table.csv", "--weights", "half.csv", "-o", target],
+             "Error: half.csv, line 2, column 3: weight 0.5 is not a whole number (the merge counts weights as whole "
+             "numbers)\n"),
+            ([IMPORT, "--names", "x", "-o", target, "table.csv", "short.csv"],
+             "Error: short.csv has 1 rows, table.csv has 3\n"),
         ]
         for command, message in cases:
             with self.subTest(command=command[0]):
