@@ -11,9 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#include "compare/instruction_set.h"
 #include "compare/shift_filter.h"
-#include "compare/shift_search_fast.h"
 #include "compare/shift_search.h"
+#include "compare/shift_search_fast.h"
 #include "compare/shift_search_reference.h"
 #include "compare/track_stats.h"
 #include "core/records.h"
@@ -122,14 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              mirrored.data()};
 
     const SearchSettings settings{minCommon, usemirroring, normType, scoreType};
-    const ShiftSearchTarget saved = shift_search_target();
+    const const InstructionSet* saved = &search_instruction_set();
     for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}}) {
         ScoreEntry expected{};
         bestScore_reference(sequences.data(), tracks.data(), mirror.data(), &expected, a, b, minCommon,
                             usemirroring, normType, scoreType);
-        for (ShiftSearchTarget target : runnable_shift_search_targets()) {
-            if (target == ShiftSearchTarget::reference) continue;
-            set_shift_search_target(target);
+        for (const InstructionSet* target : runnable_instruction_sets()) {
+            if (is_plain(*target)) continue;
+            set_search_instruction_set(*target);
             const ScoreEntry got = bestScore(SearchTracks::of_records(sequences.data(), tracks.data(), mirror.data()), settings, a, b);
             const ScoreEntry from_views = bestScore(views, settings, a, b);
             for (const ScoreEntry& e : {got, from_views}) {
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
         }
-        const TrackScoresKernel kernel = track_scores_kernel(runnable_shift_search_targets().back());
+        const TrackScoresKernel kernel = runnable_instruction_sets().back()->track_scores;
         ScoreEntry filtered[2] = {{1.0f, 99, 7}, {1.0f, 99, 7}};
         const FirstTrackLengths lengths = first_track_lengths(views, a, b);
         const FilterOutcome outcomes[2] = {
@@ -163,9 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bestScore_reference(sequences.data(), tracks.data(), mirror.data(), &expected[k], pairs[k].first,
                             pairs[k].second, minCommon, usemirroring, normType, scoreType);
     }
-    for (ShiftSearchTarget target : runnable_shift_search_targets()) {
-        if (target == ShiftSearchTarget::reference) continue;
-        set_shift_search_target(target);
+    for (const InstructionSet* target : runnable_instruction_sets()) {
+        if (is_plain(*target)) continue;
+        set_search_instruction_set(*target);
         ScoreEntry got[3] = {{1.0f, 99, 7}, {1.0f, 99, 7}, {1.0f, 99, 7}};
         bestScores(views, settings, pairs, 3, got);
         for (int k = 0; k < 3; ++k) {
@@ -175,6 +176,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    set_shift_search_target(saved);
+    set_search_instruction_set(*saved);
     return 0;
 }

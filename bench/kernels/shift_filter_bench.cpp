@@ -11,6 +11,7 @@
 
 #include "bench_tracks.h"
 #include "compare/fft_correlation.h"
+#include "compare/instruction_set.h"
 #include "compare/shift_filter.h"
 #include "compare/shift_kernel.h"
 #include "compare/shift_search.h"
@@ -38,14 +39,19 @@ void make_pair(Pair& p, BenchData data, int length) {
     for (int x = 0; x < 2; ++x) p.views[x] = search_track_of(p.tracks[x]);
 }
 
-// dispatch: bestScore, which chooses; dispatch_views: bestScore_over, as the run calls it.
+// dispatch: bestScore from the records, which chooses; dispatch_views: bestScore from the
+// views, as the run calls it; both with the widest instruction set.
 enum class Way { plain, scan, filter, dispatch, dispatch_views };
 
 void search(benchmark::State& state, Way way, BenchData data, int style, int length) {
     Pair p{};
     make_pair(p, data, length);
     const SearchTracks views{p.sequences, p.tracks, nullptr, p.ntracks, p.views, nullptr};
-    const TrackScoresKernel kernel = track_scores_kernel(runnable_shift_search_targets().back());
+    // Every way sets the instruction set it measures: the searches that choose read the
+    // one in force, which an earlier benchmark may have left at another.
+    const InstructionSet& widest = *runnable_instruction_sets().back();
+    set_search_instruction_set(way == Way::plain ? plain_instruction_set() : widest);
+    const TrackScoresKernel kernel = widest.track_scores;
     ScoreEntry out{};
     double candidates = 0, searched = 0, searches = 0;
     for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_tracks.h"
+#include "compare/instruction_set.h"
 #include "compare/shift_search.h"
 #include "compare/similarity.h"
 
@@ -41,11 +42,11 @@ Pair make_pair(int length, int style) {
     return p;
 }
 
-void search(benchmark::State& state, ShiftSearchTarget target, int style, int length) {
+void search(benchmark::State& state, const InstructionSet* target, int style, int length) {
     const Pair p = make_pair(length, style);
     const SearchTracks records = SearchTracks::of_records(p.sequences, p.tracks, nullptr);
     const SearchSettings settings{0.2f, 0, 3, style};
-    set_shift_search_target(target);
+    set_search_instruction_set(*target);
     ScoreEntry out{};
     for (auto _ : state) {
         out = bestScore(records, settings, 0, 1);
@@ -57,13 +58,13 @@ void search(benchmark::State& state, ShiftSearchTarget target, int style, int le
 
 // The same search through the views of the search data, as the fill and the merge loop
 // run it.
-void search_over(benchmark::State& state, ShiftSearchTarget target, int style, int length) {
+void search_over(benchmark::State& state, const InstructionSet* target, int style, int length) {
     const Pair p = make_pair(length, style);
     const int32_t ntracks[2] = {1, 1};
     const SearchTrack views[2] = {search_track_of(p.tracks[0]), search_track_of(p.tracks[1])};
     const SearchTracks data{p.sequences, p.tracks, nullptr, ntracks, views, nullptr};
     const SearchSettings settings{0.2f, 0, 3, style};
-    set_shift_search_target(target);
+    set_search_instruction_set(*target);
     ScoreEntry out{};
     for (auto _ : state) {
         out = bestScore(data, settings, 0, 1);
@@ -77,7 +78,7 @@ void search_over(benchmark::State& state, ShiftSearchTarget target, int style, i
 // the many-pair search; the time of an iteration is that of kRowPairs searches.
 constexpr int kRowPairs = 64;
 
-void search_row(benchmark::State& state, ShiftSearchTarget target, int style, int length) {
+void search_row(benchmark::State& state, const InstructionSet* target, int style, int length) {
     const Pair p = make_pair(length, style);
     std::vector<Sequence> sequences(kRowPairs + 1);
     std::vector<Track> tracks(kRowPairs + 1);
@@ -93,7 +94,7 @@ void search_row(benchmark::State& state, ShiftSearchTarget target, int style, in
     }
     const SearchTracks data{sequences.data(), tracks.data(), nullptr, ntracks.data(), views.data(), nullptr};
     const SearchSettings settings{0.2f, 0, 3, style};
-    set_shift_search_target(target);
+    set_search_instruction_set(*target);
     std::vector<ScoreEntry> out(kRowPairs);
     for (auto _ : state) {
         bestScores(data, settings, pairs.data(), kRowPairs, out.data());
@@ -105,11 +106,11 @@ void search_row(benchmark::State& state, ShiftSearchTarget target, int style, in
     state.counters["pairs"] = kRowPairs;
 }
 
-void register_targets(const char* kind, void (*run)(benchmark::State&, ShiftSearchTarget, int, int),
+void register_targets(const char* kind, void (*run)(benchmark::State&, const InstructionSet*, int, int),
                       int style, int length) {
-    for (ShiftSearchTarget target : runnable_shift_search_targets()) {
+    for (const InstructionSet* target : runnable_instruction_sets()) {
         const std::string name = std::string(kind) + "/style:" + std::to_string(style) + "/len:" +
-                                 std::to_string(length) + "/" + shift_search_target_name(target);
+                                 std::to_string(length) + "/" + target->name;
         benchmark::RegisterBenchmark(name.c_str(), run, target, style, length);
     }
 }

@@ -3,10 +3,10 @@
 // same program otherwise, so its output must match the tool's byte for byte.
 #include "app/program.h"
 #include "cluster/compute.h"
-#include "compare/shift_search.h"
+#include "compare/instruction_set.h"
 
 int main(int argc, char** argv) {
-    set_shift_search_target(ShiftSearchTarget::reference);
+    set_search_instruction_set(plain_instruction_set());
     set_row_best_mode(RowBestMode::full_pass);
     return run_program(argc, argv);
 }

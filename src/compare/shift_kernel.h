@@ -1,6 +1,6 @@
 // The track scores of one track pair over a run of consecutive shifts, one kernel per
-// instruction set: shift_kernel_<target>.cpp builds the body of shift_kernel_body.inc
-// for its target.
+// instruction set: instruction_set_<name>.cpp builds the body of shift_kernel_body.inc
+// for its set.
 #pragma once
 
 #include "compare/search_track.h"
@@ -12,10 +12,3 @@
 using TrackScoresKernel = void (*)(const SearchTrack& A, const SearchTrack& B, int first,
                                    int count, int normType, int scoreType, float* out);
 constexpr int TRACK_SCORES_SLACK = 256;
-
-void track_scores_portable(const SearchTrack& A, const SearchTrack& B, int first, int count,
-                           int normType, int scoreType, float* out);
-void track_scores_avx2(const SearchTrack& A, const SearchTrack& B, int first, int count,
-                       int normType, int scoreType, float* out);
-void track_scores_avx512(const SearchTrack& A, const SearchTrack& B, int first, int count,
-                         int normType, int scoreType, float* out);

@@ -4,11 +4,8 @@
 // them concurrently.
 #pragma once
 
-#include <vector>
-
 #include "compare/search_settings.h"
 #include "compare/search_track.h"
-#include "compare/shift_kernel.h"
 #include "core/records.h"
 
 // Positions of the two sequences of a search, first and second as bestScore takes them.
@@ -30,19 +27,3 @@ ScoreEntry bestScore(const SearchTracks& data, const SearchSettings& settings, i
 // one by one. The same results bit for bit, in whatever order the pairs come.
 void bestScores(const SearchTracks& data, const SearchSettings& settings, const SequencePair* pairs,
                 int count, ScoreEntry* out);
-
-// The kernels bestScore can run: the plain search, and the vectorised search built for
-// the baseline instruction set, for AVX2 and for AVX-512. All give the same bits.
-enum class ShiftSearchTarget { reference, portable, avx2, avx512 };
-
-const char* shift_search_target_name(ShiftSearchTarget target);
-// The targets this processor can run, the plain one first and the default last.
-std::vector<ShiftSearchTarget> runnable_shift_search_targets();
-// The target bestScore runs: by default the widest the processor can run. Set it on
-// the main thread, outside the parallel loops; a target the processor cannot run is
-// ignored.
-ShiftSearchTarget shift_search_target();
-void set_shift_search_target(ShiftSearchTarget target);
-
-// The track scores kernel of a target; none for the plain search.
-TrackScoresKernel track_scores_kernel(ShiftSearchTarget target);

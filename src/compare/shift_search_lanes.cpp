@@ -2,6 +2,7 @@
 // the lane search, every other pair searched alone.
 #include <cstdint>
 
+#include "compare/instruction_set.h"
 #include "compare/short_pair_lanes.h"
 #include "compare/shift_filter.h"
 #include "compare/shift_range.h"
@@ -13,19 +14,6 @@ struct LaneSearch {
     ShortLaneSearch search;
     int lanes;
 };
-
-LaneSearch lane_search_of(ShiftSearchTarget target) {
-    switch (target) {
-        case ShiftSearchTarget::avx512:
-            return {short_lane_search_avx512, 16};
-        case ShiftSearchTarget::avx2:
-            return {short_lane_search_avx2, 8};
-        case ShiftSearchTarget::portable:
-            return {short_lane_search_portable, 4};
-        default:
-            return {nullptr, 0};
-    }
-}
 
 bool all_short(const SearchTrack* tracks, int N) {
     for (int t = 0; t < N; ++t) {
@@ -106,7 +94,8 @@ private:
 void bestScores(const SearchTracks& data, const SearchSettings& settings, const SequencePair* pairs, int count,
                 ScoreEntry* out) {
     const auto [minCommon, usemirroring, normType, scoreType] = settings;
-    const LaneSearch lanes = lane_search_of(shift_search_target());
+    const InstructionSet& set = search_instruction_set();
+    const LaneSearch lanes{set.lane_search, set.lanes};
     const bool lanes_apply = lanes.search != nullptr && data.ntracks != nullptr && scoreType >= 0 &&
                              scoreType <= 3 && (usemirroring == 0 || data.mirrored != nullptr);
     if (!lanes_apply) {

@@ -36,9 +36,3 @@ struct ShortPairLanes {
 using ShortLaneSearch = uint32_t (*)(const ShortPairLanes& pairs, int normType, int scoreType,
                                      ScoreEntry* out);
 
-uint32_t short_lane_search_portable(const ShortPairLanes& pairs, int normType, int scoreType,
-                                    ScoreEntry* out);
-uint32_t short_lane_search_avx2(const ShortPairLanes& pairs, int normType, int scoreType,
-                                ScoreEntry* out);
-uint32_t short_lane_search_avx512(const ShortPairLanes& pairs, int normType, int scoreType,
-                                  ScoreEntry* out);

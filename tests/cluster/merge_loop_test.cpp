@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cluster/compute.h"
+#include "compare/instruction_set.h"
 #include "compare/shift_search.h"
 #include "core/notes.h"
 #include "core/state.h"
@@ -86,7 +87,7 @@ RunRecords run_and_keep(const RunCase& c, uint32_t seed) {
 class MergeLoop : public testing::TestWithParam<RunCase> {
 protected:
     void TearDown() override {
-        set_shift_search_target(runnable_shift_search_targets().back());
+        set_search_instruction_set(*runnable_instruction_sets().back());
         set_row_best_mode(RowBestMode::refresh);
         set_update_sharing(UpdateSharing::by_cost);
         omp_set_num_threads(saved_threads_);
@@ -98,11 +99,11 @@ protected:
 TEST_P(MergeLoop, SharedUpdatesLeaveTheRecordsOfThePlainLoop) {
     const RunCase& c = GetParam();
     for (uint32_t seed : {7u, 8u}) {
-        set_shift_search_target(ShiftSearchTarget::reference);
+        set_search_instruction_set(plain_instruction_set());
         set_row_best_mode(RowBestMode::full_pass);
         omp_set_num_threads(2);
         const RunRecords expected = run_and_keep(c, seed);
-        set_shift_search_target(runnable_shift_search_targets().back());
+        set_search_instruction_set(*runnable_instruction_sets().back());
         set_row_best_mode(RowBestMode::refresh);
         set_update_sharing(UpdateSharing::always);
         for (int threads : {1, 2, 3, 5}) {

@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <random>
 
+#include "compare/instruction_set.h"
 #include "compare/shift_search.h"
 
 struct TargetGuard {
-    ShiftSearchTarget saved = shift_search_target();
-    ~TargetGuard() { set_shift_search_target(saved); }
+    const InstructionSet* saved = &search_instruction_set();
+    ~TargetGuard() { set_search_instruction_set(*saved); }
 };
 
 inline unsigned printed_seed() {

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "compare/fft_correlation.h"
+#include "compare/instruction_set.h"
 #include "compare/score_intervals.h"
 #include "compare/shift_filter.h"
 #include "compare/shift_kernel.h"
+#include "compare/shift_search.h"
 #include "compare/shift_search_fast.h"
 #include "compare/shift_search_reference.h"
-#include "compare/shift_search.h"
 #include "compare/similarity.h"
 #include "search_test_support.h"
 #include "track_fixtures.h"
@@ -246,7 +247,7 @@ enum class Source { records, views };
 
 FilterOutcome filtered_from(Source source, const SequencePools& p, ScoreEntry* out, int a, int b, float minCommon,
                             int mirroring, int norm, int style) {
-    const TrackScoresKernel kernel = track_scores_kernel(ShiftSearchTarget::portable);
+    const TrackScoresKernel kernel = instruction_set_named("portable")->track_scores;
     if (source == Source::records) {
         return bestScore_filtered(kernel, p.sequences.data(), p.tracks.data(), mirroring ? p.mirror.data() : nullptr,
                                   out, a, b, minCommon, mirroring, norm, style);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "compare/instruction_set.h"
 #include "compare/shift_kernel.h"
 #include "compare/shift_range.h"
 #include "compare/shift_search.h"
@@ -22,10 +23,10 @@ const float nan_value = std::numeric_limits<float>::quiet_NaN();
 const float inf_value = std::numeric_limits<float>::infinity();
 
 // The vectorised targets this processor runs.
-std::vector<ShiftSearchTarget> fast_targets() {
-    std::vector<ShiftSearchTarget> targets;
-    for (ShiftSearchTarget t : runnable_shift_search_targets())
-        if (t != ShiftSearchTarget::reference) targets.push_back(t);
+std::vector<const InstructionSet*> fast_targets() {
+    std::vector<const InstructionSet*> targets;
+    for (const InstructionSet* t : runnable_instruction_sets())
+        if (!is_plain(*t)) targets.push_back(t);
     return targets;
 }
 
@@ -67,8 +68,8 @@ TEST(ShiftKernels, EveryTrackScoreMatchesThePlainMeasure) {
     std::vector<float> out(2 * FARTHEST_DISTINCT_SHIFT + 1 + TRACK_SCORES_SLACK);
     std::vector<std::pair<const char*, TrackScoresKernel>> kernels = {
         {"wide emulated", track_scores_wide_emulated}};
-    for (ShiftSearchTarget target : fast_targets())
-        kernels.push_back({shift_search_target_name(target), track_scores_kernel(target)});
+    for (const InstructionSet* target : fast_targets())
+        kernels.push_back({target->name, target->track_scores});
     for (const auto& [name, kernel] : kernels) {
         for (int round = 0; round < 300; ++round) {
             const int lenA = random_length(rng), lenB = random_length(rng);
@@ -103,7 +104,7 @@ TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
     std::uniform_int_distribution<int> kind(0, 3), track_count(1, 3), percent(0, 99);
     const std::vector<float> least_overlaps = {0.2f, 0.0f, 0.5f, 1.0f, 1.5f, -0.3f, -1e30f,
                                                1e30f, nan_value, inf_value, -inf_value};
-    const std::vector<ShiftSearchTarget> targets = fast_targets();
+    const std::vector<const InstructionSet*> targets = fast_targets();
     ASSERT_FALSE(targets.empty());
     for (int round = 0; round < 120; ++round) {
         const int N = track_count(rng);
@@ -126,15 +127,15 @@ TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
                 ScoreEntry expected{};
                 bestScore_reference(p.sequences.data(), p.tracks.data(), p.mirror.data(), &expected, a, b,
                                     minCommon, mirroring, norm, style);
-                for (ShiftSearchTarget target : targets) {
-                    set_shift_search_target(target);
-                    ASSERT_EQ(shift_search_target(), target);
+                for (const InstructionSet* target : targets) {
+                    set_search_instruction_set(*target);
+                    ASSERT_EQ(&search_instruction_set(), target);
                     const SearchSettings settings{minCommon, mirroring, norm, style};
                     const ScoreEntry got = bestScore(
                         SearchTracks::of_records(p.sequences.data(), p.tracks.data(), mirroring ? p.mirror.data() : nullptr),
                         settings, a, b);
                     const auto where = [&] {
-                        return std::string(shift_search_target_name(target)) + " seed " + std::to_string(seed) +
+                        return std::string(target->name) + " seed " + std::to_string(seed) +
                                " round " + std::to_string(round) + " style " + std::to_string(style);
                     };
                     ASSERT_TRUE(same_bits(got.score, expected.score)) << where();
@@ -181,19 +182,23 @@ TEST(ShiftKernels, ConcurrentSearchesMatchSerialOnes) {
 
 TEST(ShiftKernels, TheDispatcherPicksOnlyWhatTheProcessorRuns) {
     TargetGuard guard;
-    const std::vector<ShiftSearchTarget> runnable = runnable_shift_search_targets();
-    ASSERT_EQ(runnable.front(), ShiftSearchTarget::reference);
-    EXPECT_EQ(std::count(runnable.begin(), runnable.end(), ShiftSearchTarget::portable), 1);
+    const std::vector<const InstructionSet*> runnable = runnable_instruction_sets();
+    const auto count_of = [&](const char* name) {
+        return std::count(runnable.begin(), runnable.end(), instruction_set_named(name));
+    };
+    ASSERT_EQ(runnable.front(), &plain_instruction_set());
+    EXPECT_TRUE(is_plain(*runnable.front()));
+    EXPECT_EQ(count_of("portable"), 1);
     const bool has_avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-    EXPECT_EQ(std::count(runnable.begin(), runnable.end(), ShiftSearchTarget::avx512), has_avx512 ? 1 : 0);
-    EXPECT_EQ(std::count(runnable.begin(), runnable.end(), ShiftSearchTarget::avx2),
-              __builtin_cpu_supports("avx2") ? 1 : 0);
+    EXPECT_EQ(count_of("avx512"), has_avx512 ? 1 : 0);
+    EXPECT_EQ(count_of("avx2"), __builtin_cpu_supports("avx2") ? 1 : 0);
+    EXPECT_EQ(instruction_set_named("none such"), nullptr);
     EXPECT_EQ(guard.saved, runnable.back());  // the widest by default
     if (!has_avx512) {
-        set_shift_search_target(ShiftSearchTarget::portable);
-        set_shift_search_target(ShiftSearchTarget::avx512);  // ignored
-        EXPECT_EQ(shift_search_target(), ShiftSearchTarget::portable);
+        set_search_instruction_set(*instruction_set_named("portable"));
+        set_search_instruction_set(*instruction_set_named("avx512"));  // ignored
+        EXPECT_EQ(&search_instruction_set(), instruction_set_named("portable"));
     }
 }
 

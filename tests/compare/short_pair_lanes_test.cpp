@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "compare/short_pair_lanes.h"
+#include "compare/instruction_set.h"
 #include "compare/shift_range.h"
 #include "compare/shift_search.h"
 #include "compare/shift_search_reference.h"
+#include "compare/short_pair_lanes.h"
 #include "search_test_support.h"
 #include "track_fixtures.h"
 #include "wide_kernel_emulation.h"
@@ -100,14 +101,14 @@ TEST(ShortPairLanes, EveryTargetMatchesThePlainSearchPairByPair) {
                                     &expected[k], p.pairs[k].first, p.pairs[k].second, minCommon, mirroring,
                                     norm, style);
             }
-            for (ShiftSearchTarget target : runnable_shift_search_targets()) {
-                set_shift_search_target(target);
+            for (const InstructionSet* target : runnable_instruction_sets()) {
+                set_search_instruction_set(*target);
                 std::vector<ScoreEntry> got(p.pairs.size(), ScoreEntry{1.0f, 99, 7});
                 bestScores(views.data, {minCommon, mirroring, norm, style}, p.pairs.data(),
                            static_cast<int>(p.pairs.size()), got.data());
                 for (size_t k = 0; k < p.pairs.size(); ++k) {
                     expect_same(got[k], expected[k],
-                                std::string(shift_search_target_name(target)) + " seed " + std::to_string(seed) +
+                                std::string(target->name) + " seed " + std::to_string(seed) +
                                     " round " + std::to_string(round) + " style " + std::to_string(style) +
                                     " pair " + std::to_string(k));
                 }
