@@ -9,7 +9,7 @@
 
 #include "core/fatal.h"
 #include "plot_svg.h"
-#include "result_reader.h"
+#include "plot_input.h"
 #include "xml_check.h"
 
 namespace {
@@ -20,10 +20,10 @@ struct DrawingEnded {};
 
 // Every track index (or the last alone), the profiles of the last few clusters, and the
 // options chosen by the input's last byte (a space or a newline there keeps the defaults).
-PlotSettings settings_for(const ResultDocument& document, unsigned char last) {
+PlotSettings settings_for(const ResultModel& document, unsigned char last) {
     PlotSettings settings;
     size_t tracks = 0;
-    for (const PlotSequence& s : document.sequences) tracks = std::max(tracks, s.tracks.size());
+    for (const ResultSequence& s : document.sequences) tracks = std::max(tracks, s.tracks.size());
     for (size_t t = 0; t < tracks; ++t) settings.tracks.push_back(t);
     if (last > ' ') {
         settings.shared_scale = (last & 1) != 0;
@@ -35,7 +35,7 @@ PlotSettings settings_for(const ResultDocument& document, unsigned char last) {
         if ((last & 0x80) != 0 && tracks > 1) settings.tracks = {tracks - 1};
     }
     for (size_t p = document.sequences.size(); p-- > 0 && settings.profile_positions.size() < 3;) {
-        if (!is_leaf(document.sequences[p])) settings.profile_positions.push_back(static_cast<int>(p));
+        if (!is_leaf(document.sequences[p])) settings.profile_positions.push_back(static_cast<int64_t>(p));
     }
     // Small pictures keep every run quick; the bound itself is part of what is tested.
     settings.max_svg_bytes = size_t{1} << 20;
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
     if (file == nullptr) return 0;
     try {
-        const ResultDocument document = read_result_document(file, "input");
+        const ResultModel document = read_plot_document(file, "input");
         const std::string svg = plot_svg(document, settings_for(document, data[size - 1]));
         std::string why;
         if (!xml_well_formed(svg, why)) {

@@ -2,7 +2,7 @@
 
 #include "core/fatal.h"
 
-FlatClusters flat_clusters(const ResultTree& tree, size_t kept_merges) {
+FlatClusters flat_clusters(const ResultModel& tree, size_t kept_merges) {
     const size_t count = tree.sequences.size();
     std::vector<bool> kept(count, false);
     for (size_t i = 0; i < kept_merges && i < tree.clusters.size(); ++i) kept[tree.clusters[i]] = true;
@@ -26,7 +26,7 @@ FlatClusters flat_clusters(const ResultTree& tree, size_t kept_merges) {
     return flat;
 }
 
-size_t merges_kept_for_count(const ResultTree& tree, int64_t k) {
+size_t merges_kept_for_count(const ResultModel& tree, int64_t k) {
     const int64_t merges = static_cast<int64_t>(tree.clusters.size());
     const int64_t most = static_cast<int64_t>(tree.leaves.size());
     const int64_t least = tree.leaves.empty() ? 0 : most - merges;
@@ -37,7 +37,7 @@ size_t merges_kept_for_count(const ResultTree& tree, int64_t k) {
     return static_cast<size_t>(merges - (k - least));
 }
 
-size_t merges_kept_for_score(const ResultTree& tree, double score) {
+size_t merges_kept_for_score(const ResultModel& tree, double score) {
     size_t kept = 0;
     while (kept < tree.clusters.size() && tree.sequences[tree.clusters[kept]].distance >= score) ++kept;
     return kept;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "result_tree.h"
+#include "result_model.h"
 
 struct FlatClusters {
     // For every input sequence (in document order) the number of its flat cluster:
@@ -18,12 +18,12 @@ struct FlatClusters {
 };
 
 // The clusters left after keeping the first `kept_merges` merges in merge order.
-FlatClusters flat_clusters(const ResultTree& tree, size_t kept_merges);
+FlatClusters flat_clusters(const ResultModel& tree, size_t kept_merges);
 
 // How many merges to keep for K clusters (the last K - 1 merges undone); ends the
 // process with a message when K is below 1 or above the number of input sequences.
-size_t merges_kept_for_count(const ResultTree& tree, int64_t k);
+size_t merges_kept_for_count(const ResultModel& tree, int64_t k);
 
 // How many merges to keep for a score threshold: the first merge in merge order whose
 // score is below `score` (or not a number) and every later merge are undone.
-size_t merges_kept_for_score(const ResultTree& tree, double score);
+size_t merges_kept_for_score(const ResultModel& tree, double score);

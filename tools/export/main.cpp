@@ -8,22 +8,28 @@
 
 #include "core/fatal.h"
 #include "exports.h"
+#include "result_model_reader.h"
 
 namespace {
 
-ResultTree read_input(const ExportOptions& options) {
-    TrackSelection keep;
-    keep.track = options.kind == ExportKind::aligned ? (options.track < 0 ? 0 : options.track) : options.track;
-    keep.leaves = options.kind == ExportKind::aligned || options.kind == ExportKind::profiles;
-    keep.clusters = options.kind == ExportKind::profiles;
+ResultModel read_from(std::FILE* file, const std::string& source, const ResultReading& reading) {
+    return read_result_model(file, source, reading);
+}
+
+ResultModel read_input(const ExportOptions& options) {
+    ResultReading reading;
+    reading.track = options.kind == ExportKind::aligned ? (options.track < 0 ? 0 : options.track) : options.track;
+    reading.leaf_values = options.kind == ExportKind::aligned || options.kind == ExportKind::profiles;
+    reading.cluster_values = options.kind == ExportKind::profiles;
+    reading.weights = options.kind == ExportKind::profiles;
     const std::string& path = options.input_path;
     if (path.empty() || path == "-") {
         note_terminal_input("aligncluster-export", "a result document");
-        return read_result_tree(stdin, "standard input", keep);
+        return read_from(stdin, "standard input", reading);
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) fatal("Error: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    ResultTree tree = read_result_tree(file, path, keep);
+    ResultModel tree = read_from(file, path, reading);
     std::fclose(file);
     return tree;
 }
@@ -37,7 +43,7 @@ int main(int argc, char** argv) {
         fatal("Error: not writing a .npy array to a terminal (use -o FILE or a redirection)\n");
     }
     // Read first: a document that cannot be read leaves an existing output file alone.
-    const ResultTree tree = read_input(options);
+    const ResultModel tree = read_input(options);
     OutputFile out(options.output_path);
     switch (options.kind) {
         case ExportKind::linkage: export_linkage(tree, options, out); break;

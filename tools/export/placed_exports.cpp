@@ -26,10 +26,10 @@ struct Frame {
     int64_t width = 0;
 };
 
-Frame frame_of(const ResultTree& tree) {
+Frame frame_of(const ResultModel& tree) {
     int64_t low = std::numeric_limits<int64_t>::max(), high = std::numeric_limits<int64_t>::min();
-    for (const ExportSequence& s : tree.sequences) {
-        for (const ExportTrack& t : s.tracks) {
+    for (const ResultSequence& s : tree.sequences) {
+        for (const ResultTrack& t : s.tracks) {
             if (t.length == 0) continue;
             low = std::min(low, s.alignmentshift);
             high = std::max(high, s.alignmentshift + t.length);
@@ -49,13 +49,13 @@ void check_cells(const Frame& frame, int64_t rows) {
     }
 }
 
-size_t track_indices(const ResultTree& tree) {
+size_t track_indices(const ResultModel& tree) {
     size_t count = 0;
-    for (const ExportSequence& s : tree.sequences) count = std::max(count, s.tracks.size());
+    for (const ResultSequence& s : tree.sequences) count = std::max(count, s.tracks.size());
     return count;
 }
 
-void check_track(const ResultTree& tree, int64_t track) {
+void check_track(const ResultModel& tree, int64_t track) {
     const size_t count = track_indices(tree);
     if (track >= static_cast<int64_t>(count)) {
         fatal("Error: --track %lld: the result has %zu track indices\n", static_cast<long long>(track), count);
@@ -63,23 +63,21 @@ void check_track(const ResultTree& tree, int64_t track) {
 }
 
 // One row of the frame: `values` of sequence `s` placed, NaN where they do not reach.
-std::vector<float> placed_row(const Frame& frame, const ExportSequence& s, const std::vector<float>& values) {
+std::vector<float> placed_row(const Frame& frame, const ResultSequence& s, const std::vector<float>& values) {
     std::vector<float> row(static_cast<size_t>(frame.width), std::numeric_limits<float>::quiet_NaN());
-    const int64_t length = static_cast<int64_t>(values.size());
-    for (int64_t k = 0; k < length; ++k) {
-        const int64_t x = s.alignmentshift + k - frame.first;
-        // A weight list longer than the values may reach past the frame.
-        if (x >= frame.width) break;
-        row[static_cast<size_t>(x)] = s.mirrored != 0 ? values[length - 1 - k] : values[k];
+    // A weight list longer than the values may reach past the frame.
+    const int64_t end = std::min(placed_end(s, values.size()), frame.first + frame.width);
+    for (int64_t column = placed_start(s); column < end; ++column) {
+        row[static_cast<size_t>(column - frame.first)] = values[source_index(s, values.size(), column)];
     }
     return row;
 }
 
 // A placed row as cells: empty where the track does not reach, "nan" where it holds
 // a value that is not finite.
-void put_row_cells(TableOutput& table, const Frame& frame, const ExportSequence& s,
+void put_row_cells(TableOutput& table, const Frame& frame, const ResultSequence& s,
                    const std::vector<float>& values) {
-    const int64_t start = values.empty() ? frame.first + frame.width : s.alignmentshift;
+    const int64_t start = values.empty() ? frame.first + frame.width : placed_start(s);
     const int64_t end = start + static_cast<int64_t>(values.size());
     const std::vector<float> row = placed_row(frame, s, values);
     for (int64_t x = 0; x < frame.width; ++x) {
@@ -97,37 +95,16 @@ void put_position_header(TableOutput& table, const Frame& frame) {
     table.end_row();
 }
 
-// The input sequences from left to right as a dendrogram draws them: the first child
-// before the second, the trees in document order.
-std::vector<int64_t> tree_order(const ResultTree& tree) {
-    std::vector<int64_t> order, stack;
-    for (size_t r = tree.parent.size(); r-- > 0;) {
-        if (tree.parent[r] == -1) stack.push_back(static_cast<int64_t>(r));
-    }
-    while (!stack.empty()) {
-        const int64_t p = stack.back();
-        stack.pop_back();
-        const ExportSequence& s = tree.sequences[p];
-        if (is_leaf(s)) {
-            order.push_back(p);
-        } else {
-            stack.push_back(s.ss2);
-            stack.push_back(s.ss1);
-        }
-    }
-    return order;
-}
-
-const std::vector<float>& values_of(const ExportSequence& s, int64_t track, bool weights) {
+const std::vector<float>& values_of(const ResultSequence& s, int64_t track, bool weights) {
     static const std::vector<float> none;
     if (track >= static_cast<int64_t>(s.tracks.size())) return none;
-    const ExportTrack& t = s.tracks[static_cast<size_t>(track)];
+    const ResultTrack& t = s.tracks[static_cast<size_t>(track)];
     return weights ? t.weights : t.values;
 }
 
 }  // namespace
 
-void export_aligned(const ResultTree& tree, const ExportOptions& options, OutputFile& out) {
+void export_aligned(const ResultModel& tree, const ExportOptions& options, OutputFile& out) {
     const int64_t track = options.track < 0 ? 0 : options.track;
     check_track(tree, track);
     const Frame frame = frame_of(tree);
@@ -145,7 +122,7 @@ void export_aligned(const ResultTree& tree, const ExportOptions& options, Output
     table.text("identifier");
     put_position_header(table, frame);
     for (const int64_t p : rows) {
-        const ExportSequence& s = tree.sequences[p];
+        const ResultSequence& s = tree.sequences[p];
         table.text(s.identifier);
         put_row_cells(table, frame, s, values_of(s, track, false));
         table.end_row();
@@ -154,7 +131,7 @@ void export_aligned(const ResultTree& tree, const ExportOptions& options, Output
 
 namespace {
 
-std::vector<int64_t> chosen_profiles(const ResultTree& tree, const ExportOptions& options) {
+std::vector<int64_t> chosen_profiles(const ResultModel& tree, const ExportOptions& options) {
     std::vector<int64_t> chosen;
     if (!options.merges.empty()) {
         for (const int64_t order : options.merges) {
@@ -168,16 +145,14 @@ std::vector<int64_t> chosen_profiles(const ResultTree& tree, const ExportOptions
     } else if (options.has_k || options.has_score) {
         chosen = flat_clusters(tree, merges_kept(tree, options)).top;
     } else {
-        for (size_t p = 0; p < tree.parent.size(); ++p) {
-            if (tree.parent[p] == -1) chosen.push_back(static_cast<int64_t>(p));
-        }
+        chosen = tree.roots;
     }
     return chosen;
 }
 
 }  // namespace
 
-void export_profiles(const ResultTree& tree, const ExportOptions& options, OutputFile& out) {
+void export_profiles(const ResultModel& tree, const ExportOptions& options, OutputFile& out) {
     std::vector<int64_t> tracks;
     if (options.track >= 0) {
         check_track(tree, options.track);
@@ -206,7 +181,7 @@ void export_profiles(const ResultTree& tree, const ExportOptions& options, Outpu
     table.text("kind");
     put_position_header(table, frame);
     for (const int64_t p : chosen) {
-        const ExportSequence& s = tree.sequences[p];
+        const ResultSequence& s = tree.sequences[p];
         for (const int64_t t : tracks) {
             for (const bool weights : {false, true}) {
                 table.text(s.identifier);

@@ -10,14 +10,13 @@
 #include "merge_heights.h"
 #include "npy_header.h"
 
-void require_one_tree(const ResultTree& tree, const char* format) {
-    if (tree.roots > 1) {
-        fatal("Error: the sequences of the result form %lld trees; %s needs one\n",
-              static_cast<long long>(tree.roots), format);
+void require_one_tree(const ResultModel& tree, const char* format) {
+    if (tree.roots.size() > 1) {
+        fatal("Error: the sequences of the result form %zu trees; %s needs one\n", tree.roots.size(), format);
     }
 }
 
-size_t merges_kept(const ResultTree& tree, const ExportOptions& options) {
+size_t merges_kept(const ResultModel& tree, const ExportOptions& options) {
     if (options.has_k) return merges_kept_for_count(tree, options.k);
     if (options.has_score) return merges_kept_for_score(tree, options.score);
     return tree.clusters.size();
@@ -25,7 +24,7 @@ size_t merges_kept(const ResultTree& tree, const ExportOptions& options) {
 
 // Leaves are numbered 0 ... n-1 in input order and the cluster of the i-th merge
 // (counted from 0) n + i.
-void export_linkage(const ResultTree& tree, const ExportOptions& options, OutputFile& out) {
+void export_linkage(const ResultModel& tree, const ExportOptions& options, OutputFile& out) {
     require_one_tree(tree, "a linkage matrix");
     const int64_t n = static_cast<int64_t>(tree.leaves.size());
     std::vector<int64_t> number(tree.sequences.size());
@@ -37,7 +36,7 @@ void export_linkage(const ResultTree& tree, const ExportOptions& options, Output
     if (options.table == TableFormat::npy) {
         out.put(npy_header("<f8", {tree.clusters.size(), 4}));
         for (const int64_t p : tree.clusters) {
-            const ExportSequence& s = tree.sequences[p];
+            const ResultSequence& s = tree.sequences[p];
             const double row[4] = {static_cast<double>(number[s.ss1]), static_cast<double>(number[s.ss2]),
                                    heights[p], static_cast<double>(sizes[p])};
             out.put_bytes(row, sizeof row);
@@ -46,7 +45,7 @@ void export_linkage(const ResultTree& tree, const ExportOptions& options, Output
     }
     TableOutput table(out, TableFormat::csv);
     for (const int64_t p : tree.clusters) {
-        const ExportSequence& s = tree.sequences[p];
+        const ResultSequence& s = tree.sequences[p];
         table.integer(number[s.ss1]);
         table.integer(number[s.ss2]);
         table.number(heights[p]);
@@ -70,13 +69,12 @@ void put_newick_label(OutputFile& out, const std::string& label) {
 }  // namespace
 
 // Written without recursion: a chain of merges can be 65534 clusters deep.
-void export_newick(const ResultTree& tree, const ExportOptions& options, OutputFile& out) {
+void export_newick(const ResultModel& tree, const ExportOptions& options, OutputFile& out) {
     require_one_tree(tree, "a Newick tree");
     if (tree.sequences.empty()) fatal("Error: the result holds no sequences, so no tree\n");
     const std::vector<double> plain = merge_heights(tree);
     const std::vector<double> heights = options.signed_lengths ? plain : lifted_heights(tree, plain);
-    const int64_t root = static_cast<int64_t>(std::find(tree.parent.begin(), tree.parent.end(), -1) -
-                                              tree.parent.begin());
+    const int64_t root = tree.roots.front();
     // (position, children done): a cluster is visited before and after its children.
     std::vector<std::pair<int64_t, bool>> stack{{root, false}};
     char buffer[32];
@@ -87,7 +85,7 @@ void export_newick(const ResultTree& tree, const ExportOptions& options, OutputF
             out.put(',');
             continue;
         }
-        const ExportSequence& s = tree.sequences[p];
+        const ResultSequence& s = tree.sequences[p];
         if (!is_leaf(s) && !done) {
             out.put('(');
             stack.emplace_back(p, true);
@@ -107,7 +105,7 @@ void export_newick(const ResultTree& tree, const ExportOptions& options, OutputF
     out.put(";\n");
 }
 
-void export_clusters(const ResultTree& tree, const ExportOptions& options, OutputFile& out) {
+void export_clusters(const ResultModel& tree, const ExportOptions& options, OutputFile& out) {
     const FlatClusters flat = flat_clusters(tree, merges_kept(tree, options));
     TableOutput table(out, options.table);
     table.text("identifier");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plot_geometry.h"
-#include "result_document.h"
+#include "result_model.h"
 
 struct CellValues {
     bool covered = false;  // some value of the track lies in the cell
@@ -16,4 +16,4 @@ struct CellValues {
 
 // One entry per cell of the panel. Walks the track's values, never the frame's columns:
 // a frame may span billions of columns.
-std::vector<CellValues> cell_values(const PlotSequence& s, const PanelFrame& panel);
+std::vector<CellValues> cell_values(const ResultSequence& s, const PanelFrame& panel);

@@ -37,7 +37,7 @@ void draw_axis(std::string& svg, const TreeLayout& layout, const PlotGeometry& g
 
 }  // namespace
 
-double join_x(const PlotGeometry& g, const TreeLayout& layout, const PlotSequence& s, int position) {
+double join_x(const PlotGeometry& g, const TreeLayout& layout, const ResultSequence& s, int64_t position) {
     return is_leaf(s) ? g.leaf_x : height_x(g, layout, layout.height[position]);
 }
 
@@ -45,7 +45,7 @@ namespace {
 
 // Where the arm of a join towards a child ends. On rows too thin for separate lines a
 // leaf's arm is left out, so that the stubs do not fill the leaves' column with grey.
-double arm_end(const PlotGeometry& g, const TreeLayout& layout, const PlotSequence& child, int position,
+double arm_end(const PlotGeometry& g, const TreeLayout& layout, const ResultSequence& child, int64_t position,
                double join) {
     if (is_leaf(child) && g.row_height < MIN_STUB_ROW_HEIGHT) return join;
     return join_x(g, layout, child, position);
@@ -53,18 +53,18 @@ double arm_end(const PlotGeometry& g, const TreeLayout& layout, const PlotSequen
 
 }  // namespace
 
-void draw_dendrogram(std::string& svg, const ResultDocument& document, const TreeLayout& layout,
-                     const PlotGeometry& g, const std::vector<int>& profile_positions) {
+void draw_dendrogram(std::string& svg, const ResultModel& document, const TreeLayout& layout,
+                     const PlotGeometry& g, const std::vector<int64_t>& profile_positions) {
     const auto& sequences = document.sequences;
     // Thin rows get thin lines, or the brackets of neighbouring rows merge into one block.
     const double line_width = std::clamp(g.row_height / 2, 0.3, 1.0);
     svg += "<g class=\"dendrogram\" data-leaf-x=\"" + num(g.leaf_x) + "\" fill=\"none\" stroke=\"#333\" stroke-width=\"" + num(line_width) + "\">\n";
     for (size_t p = 0; p < sequences.size(); ++p) {
-        const PlotSequence& s = sequences[p];
+        const ResultSequence& s = sequences[p];
         if (is_leaf(s)) continue;
-        const PlotSequence& first = sequences[s.ss1];
-        const PlotSequence& second = sequences[s.ss2];
-        const double x = join_x(g, layout, s, static_cast<int>(p));
+        const ResultSequence& first = sequences[s.ss1];
+        const ResultSequence& second = sequences[s.ss2];
+        const double x = join_x(g, layout, s, static_cast<int64_t>(p));
         svg += "<path class=\"join\" data-sequence=\"" + std::to_string(p) + "\" data-order=\"" +
                std::to_string(s.order) + "\" data-height=\"" + num(layout.height[p], 6) + "\" d=\"M" +
                num(arm_end(g, layout, first, s.ss1, x)) + " " + num(row_centre(g, layout.row[s.ss1])) + "H" +
@@ -78,12 +78,12 @@ void draw_dendrogram(std::string& svg, const ResultDocument& document, const Tre
     if (g.join_labels) {
         svg += "<g class=\"join-labels\" font-size=\"8\" fill=\"#666\">\n";
         for (size_t p = 0; p < sequences.size(); ++p) {
-            const PlotSequence& s = sequences[p];
+            const ResultSequence& s = sequences[p];
             if (is_leaf(s)) continue;
             // Above the line that leads to the join from its parent, clear of the leaf labels;
             // a join too near the left edge (the root) is labelled on its right.
             const std::string label = shorten_text(s.identifier, MAX_LABEL_CHARACTERS);
-            const double x = join_x(g, layout, s, static_cast<int>(p));
+            const double x = join_x(g, layout, s, static_cast<int64_t>(p));
             const bool fits_left = x - 5.0 * static_cast<double>(text_characters(label)) >= 2;
             svg += "<text class=\"join-label\" x=\"" + num(fits_left ? x - 2 : x + 2) + "\" y=\"" +
                    num(row_centre(g, layout.row[p]) - 2) + "\" text-anchor=\"" + (fits_left ? "end" : "start") +
@@ -94,7 +94,7 @@ void draw_dendrogram(std::string& svg, const ResultDocument& document, const Tre
 
     if (g.leaf_labels) {
         svg += "<g class=\"leaf-labels\" font-size=\"" + num(g.label_font) + "\" fill=\"#111\">\n";
-        for (const int p : layout.leaf_order) {
+        for (const int64_t p : layout.leaf_order) {
             svg += "<text class=\"leaf-label\" x=\"" + num(g.leaf_x + 4) + "\" y=\"" +
                    num(row_centre(g, layout.row[p])) + "\" dy=\"0.35em\">" +
                    xml_escape(shorten_text(sequences[p].identifier, MAX_LABEL_CHARACTERS)) + "</text>\n";
@@ -103,7 +103,7 @@ void draw_dendrogram(std::string& svg, const ResultDocument& document, const Tre
     }
 
     for (size_t k = 0; k < profile_positions.size(); ++k) {
-        const int p = profile_positions[k];
+        const int64_t p = profile_positions[k];
         svg += "<circle class=\"profile-mark\" data-order=\"" + std::to_string(sequences[p].order) +
                "\" cx=\"" + num(join_x(g, layout, sequences[p], p)) + "\" cy=\"" +
                num(row_centre(g, layout.row[p])) + "\" r=\"3\" fill=\"" + profile_colour(k) + "\"/>\n";

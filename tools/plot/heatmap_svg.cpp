@@ -11,9 +11,9 @@
 
 namespace {
 
-std::string panel_title(const ResultDocument& document, const TreeLayout& layout, size_t track) {
+std::string panel_title(const ResultModel& document, const TreeLayout& layout, size_t track) {
     std::string title = "track " + std::to_string(track);
-    for (const int p : layout.leaf_order) {
+    for (const int64_t p : layout.leaf_order) {
         const auto& tracks = document.sequences[p].tracks;
         if (track < tracks.size() && !tracks[track].name.empty()) {
             return title + ": " + shorten_text(tracks[track].name, MAX_LABEL_CHARACTERS);
@@ -23,7 +23,7 @@ std::string panel_title(const ResultDocument& document, const TreeLayout& layout
 }
 
 // Colour of each drawn cell of one row, empty where the track does not reach.
-std::vector<const std::string*> row_cells(const PlotSequence& s, const PanelFrame& panel,
+std::vector<const std::string*> row_cells(const ResultSequence& s, const PanelFrame& panel,
                                           const ColourScale& scale) {
     static const std::string not_a_number = NOT_A_NUMBER_COLOUR;
     const std::vector<CellValues> cells = cell_values(s, panel);
@@ -36,7 +36,7 @@ std::vector<const std::string*> row_cells(const PlotSequence& s, const PanelFram
     return colours;
 }
 
-void draw_row(std::string& svg, const PlotSequence& s, int position, const PanelFrame& panel,
+void draw_row(std::string& svg, const ResultSequence& s, int64_t position, const PanelFrame& panel,
               const ColourScale& scale, double y, double height) {
     svg += "<g class=\"row\" data-sequence=\"" + std::to_string(position) + "\" data-shift=\"" +
            std::to_string(s.alignmentshift) + "\" data-mirrored=\"" + std::to_string(s.mirrored) +
@@ -109,9 +109,9 @@ void draw_legend(std::string& svg, const PanelFrame& panel, const TrackRange& ra
 
 }  // namespace
 
-TrackRange leaf_value_range(const ResultDocument& document, const TreeLayout& layout, size_t track) {
+TrackRange leaf_value_range(const ResultModel& document, const TreeLayout& layout, size_t track) {
     TrackRange range;
-    for (const int p : layout.leaf_order) {
+    for (const int64_t p : layout.leaf_order) {
         const auto& tracks = document.sequences[p].tracks;
         if (track >= tracks.size()) continue;
         for (const float v : tracks[track].values) {
@@ -139,21 +139,21 @@ TrackRange shared_range(const std::vector<TrackRange>& ranges) {
     return shared;
 }
 
-PanelFrame frame_panel(const ResultDocument& document, const TreeLayout& layout, size_t track,
-                       const std::vector<int>& profile_positions, double x, int target_width) {
+PanelFrame frame_panel(const ResultModel& document, const TreeLayout& layout, size_t track,
+                       const std::vector<int64_t>& profile_positions, double x, int target_width) {
     PanelFrame panel;
     panel.track = track;
     panel.title = panel_title(document, layout, track);
     panel.x = x;
     bool any = false;
-    auto widen = [&](const PlotSequence& s) {
+    auto widen = [&](const ResultSequence& s) {
         if (track >= s.tracks.size() || s.tracks[track].values.empty()) return;
         panel.start = any ? std::min(panel.start, int64_t{s.alignmentshift}) : s.alignmentshift;
-        panel.end = any ? std::max(panel.end, placed_end(s, track)) : placed_end(s, track);
+        panel.end = any ? std::max(panel.end, track_end(s, track)) : track_end(s, track);
         any = true;
     };
-    for (const int p : layout.leaf_order) widen(document.sequences[p]);
-    for (const int p : profile_positions) widen(document.sequences[p]);
+    for (const int64_t p : layout.leaf_order) widen(document.sequences[p]);
+    for (const int64_t p : profile_positions) widen(document.sequences[p]);
     // Cells are whole pixels; past a pixel per column, neighbouring columns share a cell.
     const int64_t columns = panel.end - panel.start;
     if (columns <= target_width) {
@@ -166,7 +166,7 @@ PanelFrame frame_panel(const ResultDocument& document, const TreeLayout& layout,
     return panel;
 }
 
-void draw_heatmap(std::string& svg, const ResultDocument& document, const TreeLayout& layout,
+void draw_heatmap(std::string& svg, const ResultModel& document, const TreeLayout& layout,
                   const PlotGeometry& g, const PanelFrame& panel, const TrackRange& range) {
     svg += "<g class=\"heatmap\" data-track=\"" + std::to_string(panel.track) + "\" data-frame-start=\"" +
            std::to_string(panel.start) + "\" data-frame-end=\"" + std::to_string(panel.end) +
@@ -179,7 +179,7 @@ void draw_heatmap(std::string& svg, const ResultDocument& document, const TreeLa
     for (size_t k = 0; k < layout.leaf_order.size(); ++k) {
         // A row without values is left out: the picture grows with the values drawn,
         // not with leaves times track indices.
-        const int p = layout.leaf_order[k];
+        const int64_t p = layout.leaf_order[k];
         if (!has_values(document.sequences[p], panel.track)) continue;
         draw_row(svg, document.sequences[p], p, panel, range.scale, g.rows_top + k * g.row_height, g.row_height);
         check_svg_size(svg, g.max_svg_bytes);

@@ -13,7 +13,7 @@
 #include "core/file_replacement.h"
 #include "plot_options.h"
 #include "plot_svg.h"
-#include "result_reader.h"
+#include "plot_input.h"
 
 // The build passes the project version; a build without it still names one.
 #ifndef ALIGNCLUSTER_VERSION
@@ -22,11 +22,11 @@
 
 namespace {
 
-ResultDocument read_input(const std::string& path) {
-    if (path.empty() || path == "-") return read_result_document(stdin, "standard input");
+ResultModel read_input(const std::string& path) {
+    if (path.empty() || path == "-") return read_plot_document(stdin, "standard input");
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) fatal("Error: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    ResultDocument document = read_result_document(file, path);
+    ResultModel document = read_plot_document(file, path);
     std::fclose(file);
     return document;
 }
@@ -48,13 +48,13 @@ void write_all(const std::string& path, const std::string& svg) {
 }
 
 // Document positions of the clusters with the given merge numbers, in the order given.
-std::vector<int> profile_positions(const ResultDocument& document, const std::vector<long>& orders) {
-    std::vector<int> positions;
+std::vector<int64_t> profile_positions(const ResultModel& document, const std::vector<long>& orders) {
+    std::vector<int64_t> positions;
     for (const long order : orders) {
-        int found = -1;
+        int64_t found = -1;
         for (size_t p = 0; p < document.sequences.size() && found < 0; ++p) {
-            const PlotSequence& s = document.sequences[p];
-            if (!is_leaf(s) && s.order == order) found = static_cast<int>(p);
+            const ResultSequence& s = document.sequences[p];
+            if (!is_leaf(s) && s.order == order) found = static_cast<int64_t>(p);
         }
         if (found < 0) fatal("Error: --profiles: no cluster with merge number %ld\n", order);
         positions.push_back(found);
@@ -63,10 +63,10 @@ std::vector<int> profile_positions(const ResultDocument& document, const std::ve
 }
 
 void draw(const PlotOptions& options) {
-    const ResultDocument document = read_input(options.input_path);
+    const ResultModel document = read_input(options.input_path);
 
     size_t track_count = 0;
-    for (const PlotSequence& s : document.sequences) track_count = std::max(track_count, s.tracks.size());
+    for (const ResultSequence& s : document.sequences) track_count = std::max(track_count, s.tracks.size());
     PlotSettings settings;
     if (options.track >= 0) {
         if (static_cast<size_t>(options.track) >= track_count) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-PlotGeometry measure(const ResultDocument& document, const TreeLayout& layout, const PlotSettings& settings) {
+PlotGeometry measure(const ResultModel& document, const TreeLayout& layout, const PlotSettings& settings) {
     PlotGeometry g;
     const size_t rows = layout.leaf_order.size();
     g.rows_top = MARGIN + TITLE_HEIGHT + PANEL_TITLE_HEIGHT;
@@ -24,7 +24,7 @@ PlotGeometry measure(const ResultDocument& document, const TreeLayout& layout, c
     g.join_labels = g.leaf_labels && layout.leaf_order.size() <= MAX_JOIN_LABELS;
     g.label_font = std::min(11.0, g.row_height * 0.8);
     size_t longest = 0;
-    for (const int p : layout.leaf_order) {
+    for (const int64_t p : layout.leaf_order) {
         longest = std::max(longest, std::min(text_characters(document.sequences[p].identifier), MAX_LABEL_CHARACTERS + 1));
     }
     // An estimate of the text's width: the SVG has no font metrics to ask.
@@ -36,10 +36,10 @@ PlotGeometry measure(const ResultDocument& document, const TreeLayout& layout, c
 
 // Counted over the leaves' tracks once, not per heatmap: `tracks` is every track index
 // or just one.
-double least_svg_bytes(const ResultDocument& document, const TreeLayout& layout, const std::vector<size_t>& tracks) {
+double least_svg_bytes(const ResultModel& document, const TreeLayout& layout, const std::vector<size_t>& tracks) {
     double rows = 0;
-    for (const int p : layout.leaf_order) {
-        const PlotSequence& s = document.sequences[p];
+    for (const int64_t p : layout.leaf_order) {
+        const ResultSequence& s = document.sequences[p];
         if (tracks.size() == 1) {
             rows += has_values(s, tracks[0]) ? 1 : 0;
         } else {
@@ -49,7 +49,7 @@ double least_svg_bytes(const ResultDocument& document, const TreeLayout& layout,
     return rows * LEAST_ROW_BYTES + static_cast<double>(tracks.size()) * LEAST_HEATMAP_BYTES;
 }
 
-std::string title(const ResultDocument& document, const TreeLayout& layout) {
+std::string title(const ResultModel& document, const TreeLayout& layout) {
     const size_t clusters = document.sequences.size() - layout.leaf_order.size();
     return std::to_string(layout.leaf_order.size()) + " sequences, " + std::to_string(clusters) +
            " clusters, score style " + std::to_string(document.scoreStyle) +
@@ -58,8 +58,8 @@ std::string title(const ResultDocument& document, const TreeLayout& layout) {
 
 }  // namespace
 
-std::string plot_svg(const ResultDocument& document, const PlotSettings& settings) {
-    const std::vector<int>& profile_positions = settings.profile_positions;
+std::string plot_svg(const ResultModel& document, const PlotSettings& settings) {
+    const std::vector<int64_t>& profile_positions = settings.profile_positions;
     const TreeLayout layout = layout_tree(document);
     const PlotGeometry g = measure(document, layout, settings);
     // Every heatmap and each of its rows take some bytes: a picture that cannot fit ends

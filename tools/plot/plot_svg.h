@@ -6,11 +6,11 @@
 
 #include "plot_geometry.h"
 #include "plot_limits.h"
-#include "result_document.h"
+#include "result_model.h"
 
 struct PlotSettings {
     std::vector<size_t> tracks;          // track indices to draw, one heatmap each
-    std::vector<int> profile_positions;  // document positions of the clusters whose profiles are drawn
+    std::vector<int64_t> profile_positions;  // document positions of the clusters whose profiles are drawn
     int panel_width = DEFAULT_PANEL_WIDTH;  // about, per heatmap
     int row_height = 0;                     // 0: chosen from the number of rows
     FrameLabels frame_labels;
@@ -19,4 +19,4 @@ struct PlotSettings {
 };
 
 // The SVG text; one "Error: ..." line and exit status 1 when it would pass the bound.
-std::string plot_svg(const ResultDocument& document, const PlotSettings& settings);
+std::string plot_svg(const ResultModel& document, const PlotSettings& settings);

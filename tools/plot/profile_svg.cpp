@@ -10,12 +10,12 @@
 
 namespace {
 
-void value_range(const ResultDocument& document, const std::vector<int>& positions, size_t track, double& low,
+void value_range(const ResultModel& document, const std::vector<int64_t>& positions, size_t track, double& low,
                  double& high) {
     bool any = false;
     low = 0;
     high = 1;
-    for (const int p : positions) {
+    for (const int64_t p : positions) {
         const auto& tracks = document.sequences[p].tracks;
         if (track >= tracks.size()) continue;
         for (const float v : tracks[track].values) {
@@ -33,8 +33,8 @@ void value_range(const ResultDocument& document, const std::vector<int>& positio
 
 }  // namespace
 
-void draw_profiles(std::string& svg, const ResultDocument& document, const PanelFrame& panel,
-                   const std::vector<int>& positions, double y) {
+void draw_profiles(std::string& svg, const ResultModel& document, const PanelFrame& panel,
+                   const std::vector<int64_t>& positions, double y) {
     double low = 0, high = 1;
     value_range(document, positions, panel.track, low, high);
     const double plot_height = PROFILE_HEIGHT - 20;
@@ -52,7 +52,7 @@ void draw_profiles(std::string& svg, const ResultDocument& document, const Panel
     }
     svg += "</g>\n";
     for (size_t k = 0; k < positions.size(); ++k) {
-        const PlotSequence& s = document.sequences[positions[k]];
+        const ResultSequence& s = document.sequences[positions[k]];
         if (panel.track >= s.tracks.size()) continue;
         // A cell without a finite value breaks the line; a cell of several columns shows
         // their mean, as in the heatmap.
@@ -76,7 +76,7 @@ void draw_profiles(std::string& svg, const ResultDocument& document, const Panel
     svg += "</g>\n";
 }
 
-void draw_profile_key(std::string& svg, const ResultDocument& document, const std::vector<int>& positions,
+void draw_profile_key(std::string& svg, const ResultModel& document, const std::vector<int64_t>& positions,
                       double x, double y) {
     svg += "<g class=\"profile-key\" font-size=\"10\">\n";
     for (size_t k = 0; k < positions.size(); ++k) {

@@ -4,11 +4,10 @@
 
 #include <vector>
 
-#include "result_document.h"
+#include "result_model.h"
 
 struct TreeLayout {
-    std::vector<int> roots;       // sequences without a parent, in document order
-    std::vector<int> leaf_order;  // leaf positions, top row first
+    std::vector<int64_t> leaf_order;  // leaf positions, top row first (tree_order)
     std::vector<double> height;   // per sequence; 0 for a leaf
     std::vector<double> row;      // per sequence: centre in rows (leaf k at k + 0.5)
     double top = 0.0;             // height = top - distance
@@ -16,9 +15,9 @@ struct TreeLayout {
 };
 
 // Leaves in tree order: each root's subtree in turn, the first child's subtree before
-// the second's. Join heights follow the merge score: a higher score (a better match in
+// the second's. Join heights (merge_heights) follow the merge score: a higher score (a better match in
 // every score style) joins lower. height = top - distance with top the larger of 0 and
 // the highest cluster distance, so heights are never negative and, for the default
 // squared-difference style (scores at or below 0), equal -distance. A cluster whose
 // distance is not finite joins at the greatest finite height.
-TreeLayout layout_tree(const ResultDocument& document);
+TreeLayout layout_tree(const ResultModel& document);
