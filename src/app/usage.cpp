@@ -15,37 +15,45 @@
 
 namespace {
 
+#define USAGE_FIRST_LINE \
+    "Usage: aligncluster [--quiet] [-o FILE] [INPUT] [SEQUENCECOUNT [TRACKCOUNT]]\n"
+
 constexpr const char* USAGE_HEAD =
-    "Usage: aligncluster [--quiet] [SEQUENCECOUNT [TRACKCOUNT]] < input.json > result.json\n"
+    USAGE_FIRST_LINE
     "       aligncluster --help | -h | --version\n"
     "\n"
     "Clusters numeric profiles hierarchically while aligning them. Reads one JSON\n"
-    "input document on standard input and writes one JSON result document on\n"
-    "standard output. Counts, progress, warnings, errors and the processing time go\n"
-    "to standard error.\n"
+    "input document (the file INPUT, or standard input) and writes one JSON result\n"
+    "document on standard output or to FILE. Counts, progress, warnings, errors and\n"
+    "the processing time go to standard error.\n"
     "\n"
     "Input:  {\"sequencecount\": N, \"trackcount\": T, SETTINGS..., \"sequences\": [\n"
     "          {\"identifier\": \"a\", \"tracks\": [{\"name\": \"signal\",\n"
     "           \"trk\": [values...], \"weight\": [weights...]}, ...T tracks]}, ...N]}\n"
     "\n"
-    "--quiet (only as the first argument) leaves out the counts, the progress and the\n"
-    "processing time; warnings and errors are still written. The arguments after it\n"
-    "mean what they mean without it.\n"
+    "Options (anywhere on the command line):\n"
+    "  -o, --output FILE  write the result document to FILE; an existing FILE is\n"
+    "                     replaced only once the whole document is written (\"-\":\n"
+    "                     standard output)\n"
+    "  --quiet            leave out the counts, the progress and the processing\n"
+    "                     time; warnings and errors are still written\n"
+    "  --                 the arguments after it are no options\n"
     "\n"
-    "Arguments (both optional, read as decimal numbers; text without digits is 0):\n"
-    "  SEQUENCECOUNT  starting value of the sequence count\n"
+    "Arguments:\n"
+    "  INPUT          the input document's file (\"-\" or none: standard input)\n"
+    "  SEQUENCECOUNT  starting value of the sequence count (a decimal number)\n"
     "  TRACKCOUNT     starting value of the track count (used only when both are given)\n"
     "  The input's \"sequencecount\" and \"trackcount\" keys override them; with\n"
     "  SEQUENCECOUNT given, the input may give \"trackcount\" before \"sequencecount\".\n"
     "\n"
-    "Settings, as keys of the input's top-level object (default in brackets):\n";
+"Settings, as keys of the input's top-level object (default in brackets):\n";
 
 constexpr const char* USAGE_TAIL =
     "\n"
     "Exit status:\n"
     "  0  the result document was written\n"
     "  1  a syntax error in the input or another error: one message on standard\n"
-    "     error, no result document\n"
+    "     error, no result document (an existing FILE stays as it was)\n"
     "\n"
     "See aligncluster(1) for the input and result documents and every message.\n";
 
@@ -83,21 +91,23 @@ void print_usage() {
     std::fputs(USAGE_TAIL, stdout);
 }
 
-}  // namespace
-
-bool handle_info_option(int argc, char** argv) {
-    if (argc < 2) return false;
-    const char* first = argv[1];
-    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
-        print_usage();
-    } else if (std::strcmp(first, "--version") == 0) {
-        std::fputs("aligncluster " ALIGNCLUSTER_VERSION "\n", stdout);
-    } else {
-        return false;
-    }
-    // A full or closed standard output is an error, as it is for the result document.
+// A full or closed standard output is an error, as it is for the result document.
+void finish_standard_output() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         fatal("Error writing standard output: %s\n", std::strerror(errno));
     }
-    return true;
+}
+
+}  // namespace
+
+const char* const USAGE_LINE = USAGE_FIRST_LINE;
+
+void print_help() {
+    print_usage();
+    finish_standard_output();
+}
+
+void print_version() {
+    std::fputs("aligncluster " ALIGNCLUSTER_VERSION "\n", stdout);
+    finish_standard_output();
 }

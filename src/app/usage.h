@@ -1,7 +1,11 @@
-// The informational options of the command line (--help, -h, --version).
+// The usage of the command line: the line that errors of the command line end with,
+// and the texts of --help and --version.
 #pragma once
 
-// If the first argument asks for usage or the version, prints it on standard output
-// and returns true; the caller then exits with status 0. Every other argument keeps its
-// meaning as a count.
-bool handle_info_option(int argc, char** argv);
+// "Usage: aligncluster ...", the first line of --help, with its newline.
+extern const char* const USAGE_LINE;
+
+// Prints the usage (--help) or the version on standard output; a full or closed
+// standard output is an error.
+void print_help();
+void print_version();

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -16,11 +18,29 @@ namespace {
 // usual 255-byte limit for the dot and the unique suffix.
 constexpr size_t KEPT_NAME_BYTES = 200;
 
-// Fixed buffers: the fatal path reads them and must not allocate.
+// Fixed buffers: the fatal path and the signal handler read them and must not allocate.
 char final_path[PATH_MAX];
 char temporary_path[PATH_MAX + 16];
 int pending_descriptor = -1;
-bool pending = false;
+volatile std::sig_atomic_t pending = false;
+
+// An interrupted run (Ctrl-C, a job ended by its scheduler) removes the temporary too,
+// then ends as the signal would have ended it.
+void remove_and_end(int signal_number) {
+    abandon_file_replacement();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void remove_on_termination_signals() {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current;
+        // A signal that the caller ignores stays ignored.
+        if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            std::signal(signal_number, remove_and_end);
+        }
+    }
+}
 
 // A regular file's name as it will be replaced: the file a symbolic link names.
 int resolve_target(const char* target, bool exists) {
@@ -73,6 +93,7 @@ int begin_file_replacement(const char* target) {
     ::fchmod(descriptor, exists ? existing.st_mode & 07777 : new_file_mode());
     pending_descriptor = descriptor;
     pending = true;
+    remove_on_termination_signals();
     return descriptor;
 }
 

@@ -2,7 +2,8 @@
 // go to a temporary file beside the target (the same directory, so that the final
 // rename is atomic), created under a fresh name that no other file holds; when all is
 // written, the temporary is renamed over the target. Until then the target stays as it
-// was, and a fatal error (fatal_exit) removes the temporary. Each tool writes one output
+// was, and a fatal error (fatal_exit) or a signal that ends the process (SIGINT,
+// SIGTERM, SIGHUP) removes the temporary. Each tool writes one output
 // file, so one replacement is pending at a time.
 #pragma once
 
@@ -17,6 +18,6 @@ int begin_file_replacement(const char* target);
 // The caller still closes the descriptor.
 int finish_file_replacement();
 
-// Removes the pending temporary, if any, and forgets it. The fatal path calls it; it
-// allocates nothing and makes one system call.
+// Removes the pending temporary, if any, and forgets it. The fatal path and the signal
+// handler call it; it allocates nothing and makes one system call.
 void abandon_file_replacement();

@@ -14,6 +14,9 @@ char data[CAPACITY];
 size_t used = 0;
 
 namespace {
+int target_descriptor = STDOUT_FILENO;
+const char* target_name = "standard output";
+
 // Writes everything pending; returns 0 on success or the errno of the failure.
 int write_pending() {
     if (stdout_sink != nullptr) {
@@ -23,7 +26,7 @@ int write_pending() {
     }
     size_t done = 0;
     while (done < used) {
-        const ssize_t written = ::write(STDOUT_FILENO, data + done, used - done);
+        const ssize_t written = ::write(target_descriptor, data + done, used - done);
         if (written < 0) {
             if (errno == EINTR) continue;
             const int failure = errno;
@@ -40,12 +43,17 @@ int write_pending() {
 void drain() {
     const int failure = write_pending();
     if (failure != 0) {
-        fatal("Error writing standard output: %s\n", std::strerror(failure));
+        fatal("Error writing %s: %s\n", target_name, std::strerror(failure));
     }
 }
 
 void flush_quietly() { write_pending(); }
 }  // namespace stdout_buffer_detail
+
+void stdout_buffer_redirect(int descriptor, const char* name) {
+    stdout_buffer_detail::target_descriptor = descriptor;
+    stdout_buffer_detail::target_name = name;
+}
 
 void stdout_write(const char* bytes, size_t length) {
     using namespace stdout_buffer_detail;

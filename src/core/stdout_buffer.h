@@ -8,8 +8,13 @@
 void stdout_write(const char* bytes, size_t length);
 inline void stdout_write_char(char c);
 
+// Sends the bytes to `descriptor` from now on instead of standard output; `name` (kept,
+// not copied) is what the message of a failed write names.
+void stdout_buffer_redirect(int descriptor, const char* name);
+
 // Writes out everything appended so far. If standard output cannot take every byte,
-// reports "Error writing standard output: <reason>" and ends with exit status 1.
+// reports "Error writing standard output: <reason>" (or the name given to
+// stdout_buffer_redirect) and ends with exit status 1.
 void stdout_buffer_flush();
 
 // Writes out what is pending and ignores failures; for the fatal path.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "e2e_clustering/generated_documents.h"
@@ -43,8 +44,9 @@ const std::string& session_directory() {
 }
 
 // wrapper: a shell command that execs "$0", the tool, in each process; empty for none.
+// tool_args: the tool's own arguments.
 ToolResult run_distributed(const std::string& input, int ranks, const std::string& wrapper = "",
-                           int threads = 1) {
+                           int threads = 1, const std::vector<std::string>& tool_args = {}) {
     ToolOptions options;
     options.binary = ALIGNCLUSTER_MPIEXEC;
     // Quiet: the launcher's own notices would stand among the tool's messages. Shared
@@ -56,6 +58,7 @@ ToolResult run_distributed(const std::string& input, int ranks, const std::strin
                     "-np", std::to_string(ranks)};
     if (!wrapper.empty()) options.args.insert(options.args.end(), {"/bin/sh", "-c", wrapper});
     options.args.push_back(ALIGNCLUSTER_MPI_BINARY);
+    options.args.insert(options.args.end(), tool_args.begin(), tool_args.end());
     // Open MPI leaves its own allocations for the end of the process: the leak check of
     // a sanitized build would report them (the tool's own are checked in one process).
     options.env = {{"OMP_NUM_THREADS", std::to_string(threads)}, {"OMP_WAIT_POLICY", "passive"},
@@ -187,6 +190,33 @@ TEST(DistributedRuns, SameErrorsAndStatusForBadInput) {
     for (const auto& file : files) documents.push_back({file.filename().string(), read_file(file.string())});
     int turn = 0;
     for (const Document& d : documents) expect_same_for_ranks(d, {2 + turn++ % 3});
+}
+
+// The command line as the single-process tool reads it: the input from a file, the
+// result to a file (written by process 0 alone), and the same refusals.
+TEST(DistributedRuns, SameCommandLine) {
+    if (!BUILT) GTEST_SKIP() << "built without MPI";
+    char pattern[] = "/tmp/aligncluster-mpi-files-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(pattern);
+    const std::string input = make_document(one_track_sequences({{1, 2, 3}, {2, 3, 4}, {5, 1, 2}}));
+    const std::string in_path = (dir / "in.json").string(), out_path = (dir / "r.json").string();
+    std::ofstream(in_path) << input;
+    std::ofstream(out_path) << "old";
+    const ToolResult single = run_cluster(input, 1);
+    const ToolResult to_file = run_distributed("", 3, "", 1, {in_path, "-o", out_path});
+    EXPECT_EQ(to_file.status, 0);
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(read_file(out_path), single.out);
+    expect_same_run(single, ToolResult{single.out, to_file.err, to_file.status});
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"-x"}, {"-o"}, {(dir / "missing.json").string()}, {"-o", (dir / "none" / "r.json").string()}}) {
+        SCOPED_TRACE(args.back());
+        ToolOptions options{.args = args};
+        const ToolResult alone = run_tool(input, options);
+        EXPECT_EQ(alone.status, 1);
+        expect_same_run(alone, run_distributed(input, 2, "", 1, args));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"null lines stand before the document", "{\"a\":null,\"b\":[null,[null]]}",
                 "null\nnull\nnull\n" + EMPTY_RESULT, NO_COUNTS_LOG, 0}));
 
-// A first argument sets sequencecount, a second trackcount, only when exactly two are
-// given; each is read as the C library reads a decimal int.
+// A first number sets sequencecount, a second trackcount, only when exactly two are
+// given (tests/e2e_program/command_line_test.cpp has the arguments that are no numbers).
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ProgramRun,
     ::testing::Values(
@@ -30,10 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                          track_json("", "")),
                 no_cluster_log(1, 3, 0), 0, {"1", "3"}},
         RunCase{"a first argument -1 is the default", "{}", EMPTY_RESULT, NO_COUNTS_LOG, 0, {"-1"}},
-        RunCase{"text without digits is 0", "{}", EMPTY_RESULT, no_cluster_log(0, 0, 0), 0, {"abc", "x"}},
-        RunCase{"hexadecimal is read up to the x", "{}", EMPTY_RESULT, no_cluster_log(0, -1, 0), 0, {"0x10"}},
-        RunCase{"white space, a sign and trailing text", "{}", "",
-                "Error: the document has fewer sequences (0) than sequencecount (7)\n", 1, {" \t+7abc"}},
+        RunCase{"white space and a sign", "{}", "",
+                "Error: the document has fewer sequences (0) than sequencecount (7)\n", 1, {" \t+7"}},
         RunCase{"a count beyond 32 bits keeps the low 32 bits", "{}", "",
                 "Error: the document has fewer sequences (0) than sequencecount (1215752191)\n", 1,
                 {"99999999999"}},

@@ -199,8 +199,8 @@ class Generator:
         self.args = []
         if rng.random() < 0.04:
             # command-line counts; with one, "trackcount" may come first
-            self.args = rng.choice([[str(n)], [" +%d" % n, str(T)], [str(n), "x", "9"],
-                                    ["%dabc" % n, str(T)]])
+            self.args = rng.choice([[str(n)], [" +%d" % n, str(T)], [str(n), "-7", "9"],
+                                    ["0%d" % n, str(T)]])
             if rng.random() < 0.5:
                 members.reverse()
         before = [m for m in settings if rng.random() < 0.6]

@@ -350,10 +350,11 @@ class Model:
         self.weighting = 1
         self.sequencecount = -1
         self.trackcount = -1
-        if len(args) >= 1:
-            self.sequencecount = low32(leading_int(args[0]))
-        if len(args) == 2:
-            self.trackcount = low32(leading_int(args[1]))
+        counts = [count_argument(a) for a in args]
+        if len(counts) >= 1:
+            self.sequencecount = low32(counts[0])
+        if len(counts) == 2:
+            self.trackcount = low32(counts[1])
         self.sequences = []
         self.tracks = []
         self.mirror = {}
@@ -1017,18 +1018,17 @@ def escape(text):
     return bytes(out)
 
 
-def leading_int(text):
+def count_argument(text):
+    """A count on the command line: leading white space, an optional sign and decimal
+    digits, nothing after them (the model knows no other arguments)."""
     text = text.lstrip(" \t\n\v\f\r")
     sign = 1
     if text[:1] in ("+", "-"):
         sign = -1 if text[0] == "-" else 1
         text = text[1:]
-    digits = ""
-    for ch in text:
-        if not ch.isdigit():
-            break
-        digits += ch
-    return sign * int(digits) if digits else 0
+    if not text or not all("0" <= ch <= "9" for ch in text):
+        raise ValueError("not a count: %r" % text)
+    return sign * int(text)
 
 
 def run(data, args=(), plain=False):

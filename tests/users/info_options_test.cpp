@@ -18,7 +18,7 @@ TEST(InfoOptions, HelpAndItsShortFormPrintTheUsageAndExitZero) {
         const ToolResult r = run_tool("", {.args = {flag}});
         EXPECT_EQ(r.status, 0) << flag;
         EXPECT_EQ(r.err, "") << flag;
-        EXPECT_EQ(r.out.rfind("Usage: aligncluster [--quiet] [SEQUENCECOUNT [TRACKCOUNT]]", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.rfind("Usage: aligncluster [--quiet] [-o FILE] [INPUT] [SEQUENCECOUNT [TRACKCOUNT]]\n", 0), 0u) << r.out;
         // The usage names every settings key with its default and the exit statuses.
         for (const char* piece : {"\"mergeStyle\"     [1]", "\"scoreStyle\"     [1]", "\"normalization\"  [3]",
                                   "\"weighting\"      [1]", "\"usemirroring\"   [0]", "\"cuts\"           [0.06666]",
@@ -66,18 +66,6 @@ TEST(InfoOptions, AnOutputThatTakesNothingIsAnError) {
             EXPECT_EQ(r.err, std::string("Error writing standard output: ") + std::strerror(sink.error) + "\n")
                 << flag << " into " << sink.name;
         }
-    }
-}
-
-// Anything else, also a near miss of an option, is a decimal count as before: without
-// digits it is 0, and a document without counts then runs as usual.
-TEST(InfoOptions, OtherArgumentsRemainCounts) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--helpme"}, {"-H"}, {"--Version"}, {"help"}, {"0", "--help"}, {"-v"}}) {
-        const ToolResult r = run_tool("{}", {.args = args});
-        EXPECT_EQ(r.status, 0) << args[0];
-        EXPECT_EQ(r.out, EMPTY_RESULT) << args[0];
-        EXPECT_EQ(r.err.find("Usage"), std::string::npos) << args[0];
     }
 }
 

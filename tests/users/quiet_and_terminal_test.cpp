@@ -43,8 +43,8 @@ struct QuietCase {
     int status;
 };
 
-// --quiet is taken off the command line: the counts come from the arguments after it,
-// errors are still written, and the other options still work after it.
+// --quiet, wherever it stands, leaves the counts their meaning; errors are still
+// written, and the other options still work beside it.
 TEST(Quiet, TheArgumentsAfterItKeepTheirMeaning) {
     const std::string one_sequence = "{\"sequencecount\":1,\"s\":[{}]}";
     for (const QuietCase& c : std::vector<QuietCase>{
@@ -54,7 +54,8 @@ TEST(Quiet, TheArgumentsAfterItKeepTheirMeaning) {
              {{"--quiet"}, "{\"scoreStyle\":7,\"sequencecount\":2,\"trackcount\":1,\"s\":[{\"t\":[{\"trk\":[1]}]},"
                            "{\"t\":[{\"trk\":[1]}]}]}",
               "Error: No more scores!\n", 1},
-             {{"--quiet", "--quiet"}, "{}", "", 0},  // the second is a count: 0
+             {{"--quiet", "--quiet"}, "{}", "", 0},
+             {{"1", "--quiet", "2"}, one_sequence, "Error: sequence 0 has fewer tracks (0) than trackcount (2)\n", 1},
          }) {
         const ToolResult r = run_tool(c.input, {.args = c.args});
         EXPECT_EQ(r.err, c.err) << c.args.size();
@@ -64,7 +65,7 @@ TEST(Quiet, TheArgumentsAfterItKeepTheirMeaning) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: aligncluster [--quiet]", 0), 0u);
     const ToolResult later = run_tool("{}", {.args = {"0", "--quiet"}});
-    EXPECT_NE(later.err.find("Processing time: "), std::string::npos);  // only first counts
+    EXPECT_EQ(later.err, "");
 }
 
 // A pseudo-terminal as standard input; the typed document is in its line buffer
