@@ -24,6 +24,12 @@ if(ALIGNCLUSTER_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   endforeach()
 
+  # The import on tables and arrays, each document it writes read back by the tool's reader.
+  add_executable(fuzz_import ${PROJECT_SOURCE_DIR}/fuzz/fuzz_import.cpp ${PROJECT_SOURCE_DIR}/fuzz/harness.cpp)
+  target_include_directories(fuzz_import PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+  target_link_libraries(fuzz_import PRIVATE aligncluster_import aligncluster_core)
+  target_link_options(fuzz_import PRIVATE -fsanitize=fuzzer)
+
   # The plotting program's reader and drawing, each picture checked for well-formed XML.
   add_executable(fuzz_plot ${PROJECT_SOURCE_DIR}/fuzz/fuzz_plot.cpp ${PROJECT_SOURCE_DIR}/fuzz/xml_check.cpp)
   target_link_libraries(fuzz_plot PRIVATE aligncluster_plot)

@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets and runs each for SECONDS seconds, side by side
 # (fuzz_parse: parser and reader; fuzz_run: whole runs; fuzz_shift_search: the
 # vectorised best shift search against the plain one; fuzz_plot: the plotting
-# program's reader and drawing, every picture checked for well-formed XML):
+# program's reader and drawing, every picture checked for well-formed XML; fuzz_import:
+# the import on tables and arrays, every document it writes read by the tool's reader):
 #   fuzz/run.sh SECONDS
 # Corpora grow in fuzz/corpus-<target>/ (seeded from fuzz/seeds, the tests and the
 # JSON conformance files of tests/json/suite/; the shift search starts from nothing),
@@ -17,7 +18,7 @@ build=${ALIGNCLUSTER_FUZZ_BUILD:-$root/build-fuzz}
 ALIGNCLUSTER_EXTRA_PACKAGES="clang libclang-rt-14-dev libomp-14-dev" scripts/setup.sh
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DALIGNCLUSTER_FUZZ=ON -DALIGNCLUSTER_TESTS=OFF >/dev/null
-if ! cmake --build "$build" --target fuzz_parse fuzz_run fuzz_shift_search fuzz_plot -j "$(nproc)" >"$build/build.log" 2>&1; then
+if ! cmake --build "$build" --target fuzz_parse fuzz_run fuzz_shift_search fuzz_plot fuzz_import -j "$(nproc)" >"$build/build.log" 2>&1; then
   cat "$build/build.log" >&2
   exit 1
 fi
@@ -34,16 +35,31 @@ seed_corpus() {
   done
 }
 
-targets=(fuzz_parse fuzz_run fuzz_shift_search fuzz_plot)
+# The import's inputs: an options byte, then a table or an array (fuzz/fuzz_import.cpp).
+seed_import_corpus() {
+  local corpus=$1 file
+  mkdir -p "$corpus"
+  for file in fuzz/seeds-import/*; do
+    cp -n "$file" "$corpus/seed-$(basename "$file")" 2>/dev/null || true
+  done
+}
+
+targets=(fuzz_parse fuzz_run fuzz_shift_search fuzz_plot fuzz_import)
 pids=()
 for target in "${targets[@]}"; do
   corpus=fuzz/corpus-${target#fuzz_}
   mkdir -p "$corpus"
-  [[ $target == fuzz_shift_search ]] || seed_corpus "$corpus"
+  dictionary=fuzz/json.dict
+  if [[ $target == fuzz_import ]]; then
+    seed_import_corpus "$corpus"
+    dictionary=fuzz/import.dict
+  elif [[ $target != fuzz_shift_search ]]; then
+    seed_corpus "$corpus"
+  fi
   # -close_fd_mask=2: the tool's own messages would drown the fuzzer's; its reports
   # still come through.
   "$build/$target" "$corpus" -max_total_time="$seconds" -timeout=20 -max_len=8192 \
-    -dict=fuzz/json.dict -close_fd_mask=2 -print_final_stats=1 \
+    -dict="$dictionary" -close_fd_mask=2 -print_final_stats=1 \
     -artifact_prefix="fuzz/artifacts/$target-" >"$build/$target.log" 2>&1 &
   pids+=($!)
 done
