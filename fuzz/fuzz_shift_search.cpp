@@ -68,10 +68,10 @@ bool same_bits(float x, float y) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader in{data, size};
-    const uint8_t settings = in.byte();
-    const int tracks_per_sequence = settings % 3 + 1;
-    const int usemirroring = (settings >> 2) & 1;
-    const int scoreType = (settings >> 3) % 6 - 1;  // -1 ... 4, beyond the styles on both sides
+    const uint8_t setting_bits = in.byte();
+    const int tracks_per_sequence = setting_bits % 3 + 1;
+    const int usemirroring = (setting_bits >> 2) & 1;
+    const int scoreType = (setting_bits >> 3) % 6 - 1;  // -1 ... 4, beyond the styles on both sides
     const int normType = in.byte() % 5;
     const uint8_t overlap = in.byte();
     const float minCommon = overlap < OVERLAP_CHOICES ? LEAST_OVERLAPS[overlap]
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              mirrored.data()};
 
     const SearchSettings settings{minCommon, usemirroring, normType, scoreType};
-    const const InstructionSet* saved = &search_instruction_set();
+    const InstructionSet* saved = &search_instruction_set();
     for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}}) {
         ScoreEntry expected{};
         bestScore_reference(sequences.data(), tracks.data(), mirror.data(), &expected, a, b, minCommon,

@@ -22,9 +22,9 @@ struct ResultReading {
     bool weights = false;         // keep the weights beside the values kept
     bool names = false;           // keep the tracks' names
     size_t most_sequences = MOST_RESULT_SEQUENCES;
-    // Ends the process when the document holds more than `most_sequences`, in the
-    // tool's own words.
-    [[noreturn]] void (*too_many_sequences)(const std::string& source, size_t most) = nullptr;
+    // Ends the process (it must not return) when the document holds more than
+    // `most_sequences`, in the tool's own words.
+    void (*too_many_sequences)(const std::string& source, size_t most) = nullptr;
     // Memory the sequences, tracks, texts and values kept may take; 0: no bound. Past
     // it the document is refused as needing too much memory to `purpose`.
     size_t most_bytes = 0;
