@@ -1,5 +1,6 @@
 """Runs survive fork() and stop on Ctrl-C. Every wait is bounded, so that a hang fails
 the test instead of stalling it."""
+import ctypes
 import multiprocessing
 import os
 import signal
@@ -82,9 +83,20 @@ def test_multiprocessing_with_fork_runs_in_every_worker():
     assert got == expected
 
 
-def resident_bytes():
-    with open("/proc/self/statm") as statm:
-        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+class MallocTotals(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in (
+        "arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks",
+        "fordblks", "keepcost")]
+
+
+def allocated_bytes():
+    """Bytes that the C heap holds for the process's allocations, in every arena: freed
+    memory that the allocator keeps for reuse does not count, as it would in the
+    resident size."""
+    mallinfo2 = ctypes.CDLL(None).mallinfo2
+    mallinfo2.restype = MallocTotals
+    totals = mallinfo2()
+    return totals.uordblks + totals.hblkhd
 
 
 def interrupted_run(values, after):
@@ -113,13 +125,12 @@ def assert_stopped_soon(after):
 
 @main_thread_only
 def test_ctrl_c_stops_runs_and_keeps_no_memory():
-    for _ in range(2):
-        interrupted_run(LONG_RUN, 0.3)  # the heap of the first runs, as a baseline
-    before = resident_bytes()
+    interrupted_run(LONG_RUN, 0.3)  # what a first run sets up for good, as a baseline
+    before = allocated_bytes()
     for _ in range(3):
         assert_stopped_soon(0.3)
     # The score matrix of 2000 sequences alone is 16 MB: none of it is kept.
-    assert resident_bytes() - before < 16_000_000
+    assert allocated_bytes() - before < 4_000_000
     assert result_bytes(5) == result_bytes(5)
 
 

@@ -70,6 +70,8 @@ def test_failed_runs_release_their_memory():
     # Style 7 scores every pair -1e30: the run ends with "No more scores!" right after
     # filling a score matrix of about 8 MB.
     values = np.random.default_rng(1).normal(size=(1500, 4))
+    # The module refuses the style; the tool takes it from a document.
+    document = aligncluster.input_document(values)[0].replace('"trackcount":1,', '"trackcount":1,"scoreStyle":7,')
 
     def resident_bytes():
         with open("/proc/self/statm") as statm:
@@ -77,7 +79,7 @@ def test_failed_runs_release_their_memory():
 
     def failed_run():
         with pytest.raises(aligncluster.Error, match="^Error: No more scores!$"):
-            aligncluster.cluster(values, scoreStyle=7)
+            aligncluster.run_document(document)
 
     for _ in range(3):
         failed_run()

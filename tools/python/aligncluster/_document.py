@@ -20,6 +20,12 @@ SETTINGS = {
     "mergeStyle": int, "scoreStyle": int, "normalization": int, "weighting": int,
     "usemirroring": int, "cuts": float, "minCommon": float,
 }
+# The range of every setting, as aligncluster-import checks them: whole settings from
+# least to most, fractions from 0 to 1 (cuts below 1).
+RANGES = {
+    "mergeStyle": (0, 1), "scoreStyle": (0, 3), "normalization": (0, 3), "weighting": (0, 1),
+    "usemirroring": (0, 1), "minCommon": (0.0, 1.0), "cuts": (0.0, 1.0),
+}
 SNAKE_CASE = {
     "merge_style": "mergeStyle", "score_style": "scoreStyle", "use_mirroring": "usemirroring",
     "min_common": "minCommon",
@@ -45,8 +51,9 @@ def settings_text(settings):
             if not isinstance(value, numbers.Integral):
                 raise TypeError("setting %s takes an integer, not %r" % (key, value))
             value = int(value)
-            if not -2**31 <= value < 2**31:
-                raise ValueError("setting %s: %d does not fit 32 bits" % (key, value))
+            least, most = RANGES[key]
+            if not least <= value <= most:
+                raise ValueError("setting %s: %d is outside %d to %d" % (key, value, least, most))
             text = str(value)
         else:
             if not isinstance(value, numbers.Real) or isinstance(value, bool):
@@ -54,6 +61,9 @@ def settings_text(settings):
             value = float(value)
             if not np.isfinite(np.float32(value)):
                 raise ValueError("setting %s: %r is not a finite single-precision value" % (key, value))
+            if not 0.0 <= value <= 1.0 or (key == "cuts" and value == 1.0):
+                raise ValueError("setting %s: %r is outside 0 to 1%s"
+                                 % (key, value, " (1 excluded)" if key == "cuts" else ""))
             # The shortest text of the double: usually the decimal the caller wrote, which
             # the tool rounds to single precision as it would from its own document.
             text = repr(value)
@@ -89,6 +99,9 @@ def nested_tracks(values, name):
     """values as a list of sequences, each a list of 1-D arrays (its tracks)."""
     if isinstance(values, np.ndarray) or not isinstance(values, (list, tuple)):
         array = np.asarray(values)
+        if array.ndim in (2, 3) and 0 in array.shape[1:]:
+            raise ValueError("%s: an empty array of shape %s: no %s" % (
+                name, array.shape, "positions" if array.shape[-1] == 0 else "tracks"))
         if array.ndim == 2:
             return [[row] for row in array]
         if array.ndim == 3:
@@ -126,6 +139,8 @@ def _values_without_padding(track, where):
         raise ValueError("%s: an infinite value" % where)
     if length > MAX_TRACK_LENGTH:
         raise ValueError("%s: %d values, more than %d" % (where, length, MAX_TRACK_LENGTH))
+    if length == 0:
+        raise ValueError("%s: no values (a track needs at least one)" % where)
     return single[:length]
 
 
@@ -137,6 +152,11 @@ def _weights_for(weights, length, given_length, where):
     single = _as_float32(weights, where)[:length]
     if not np.isfinite(single).all():
         raise ValueError("%s: a weight that is not finite" % where)
+    fractional = np.flatnonzero(single != np.round(single))
+    if len(fractional):
+        position = int(fractional[0])
+        raise ValueError("%s: weight %r at position %d is not a whole number (the merge reads "
+                         "weights as whole counts; 1 is usual)" % (where, float(single[position]), position))
     return single
 
 
@@ -154,6 +174,9 @@ def _text_field(text, capacity, where):
 def _names(names, count, capacity, what):
     if names is None:
         return None
+    if isinstance(names, (str, bytes)):
+        raise TypeError("%s: a list of str, one per %s, not a single %s"
+                        % (what, "sequence" if what == "identifiers" else "track", type(names).__name__))
     names = list(names)
     if len(names) != count:
         raise ValueError("%s: %d given for %d" % (what, len(names), count))

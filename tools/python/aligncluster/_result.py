@@ -89,10 +89,23 @@ class Result:
         matrix[:, 3] = self.treesize[self.n:]
         return matrix
 
+    def _node(self, node):
+        nodes = len(self.order)
+        if not isinstance(node, (int, np.integer)) or isinstance(node, bool) or not 0 <= node < nodes:
+            raise IndexError("node %r: a node number from 0 to %d (inputs 0 to %d, then the clusters)"
+                             % (node, nodes - 1, self.n - 1))
+        return int(node)
+
+    def _track(self, track):
+        count = self.track_count
+        if not isinstance(track, (int, np.integer)) or isinstance(track, bool) or not 0 <= track < count:
+            raise IndexError("track %r: a track number from 0 to %d" % (track, count - 1))
+        return int(track)
+
     def profile(self, node, track=0):
         """Values and weights (float32) of a node's track: an input's as read, a
         cluster's as merged."""
-        name, values, weights, active = self._raw["tracks"][node][track]
+        name, values, weights, active = self._raw["tracks"][self._node(node)][self._track(track)]
         return Profile(values.copy(), weights.copy(), _text(name), active)
 
     def flat(self, k):
@@ -128,6 +141,7 @@ class Result:
         sequence is mirrored, value p at position p + alignmentshift. Returns
         Aligned(values, start): values is (n, width) float32, NaN where a sequence does
         not reach, and column j is position start + j of the frame (see frame())."""
+        track = self._track(track)
         start, end = self.frame()
         placed = np.full((self.n, end - start), np.nan, dtype=np.float32)
         for leaf in range(self.n):
