@@ -81,6 +81,7 @@ if(ALIGNCLUSTER_PYTHON_MODULE)
   # PYTHONPATH=build/python finds it as it will be installed.
   set(ALIGNCLUSTER_PYTHON_PACKAGE ${PROJECT_BINARY_DIR}/python/aligncluster)
   add_library(aligncluster_python MODULE ${PROJECT_SOURCE_DIR}/tools/python/core_module.cpp
+                                         ${PROJECT_SOURCE_DIR}/tools/python/document_numbers.cpp
                                          ${PROJECT_SOURCE_DIR}/tools/python/in_process_run.cpp
                                          ${PROJECT_SOURCE_DIR}/tools/python/run_thread.cpp)
   target_include_directories(aligncluster_python SYSTEM PRIVATE

@@ -53,6 +53,10 @@ def test_placement_flat_clusters_and_merge_flags_by_hand():
     assert result.merge_mirrored.tolist() == [True, False, False]
     with pytest.raises(ValueError):
         result.flat(5)
+    with pytest.raises(ValueError, match="either k or score"):
+        result.flat(2, score=0.5)
+    with pytest.raises(ValueError, match="either k or score"):
+        result.flat()
 
 
 @pytest.mark.parametrize("scores, heights", [
@@ -129,3 +133,8 @@ def test_aligned_rows_and_flat_clusters_agree_with_the_export_tool(tmp_path, set
     for k in (2, 5):
         _, *rows = export("clusters", "--k", str(k))
         assert [int(row[1]) - 1 for row in rows] == result.flat(k).tolist()
+    # Thresholds between merge scores, where the document's six decimals decide alike.
+    ordered = np.sort(result.scores.astype(np.float64))
+    for score in (ordered[0] - 1, (ordered[4] + ordered[5]) / 2, (ordered[-2] + ordered[-1]) / 2, ordered[-1] + 1):
+        _, *rows = export("clusters", "--score", "%.9g" % score)
+        assert [int(row[1]) - 1 for row in rows] == result.flat(score=score).tolist()

@@ -3,7 +3,6 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -11,8 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
+#include "document_numbers.h"
 #include "in_process_run.h"
 #include "run_thread.h"
 
@@ -137,29 +136,38 @@ py::dict run(const py::bytes& document) {
     }
 }
 
-// The shortest text that reads back as the same single-precision value, for finite
-// values, joined by commas. A negative zero keeps its sign through a fraction ("-0.0"):
-// the integer "-0" would read as +0.
-std::string float_list_text(const py::array_t<float, py::array::c_style | py::array::forcecast>& values) {
-    if (values.ndim() != 1) throw std::invalid_argument("float_list_text takes a 1-D array");
-    const float* data = values.data();
+using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
+
+const float* float_data(const FloatArray& values, const char* what) {
+    if (values.ndim() != 1) throw std::invalid_argument(std::string(what) + " takes a 1-D array");
+    return values.data();
+}
+
+// The shortest texts that read back as the same single-precision values, for finite
+// values, joined by commas.
+std::string float_list_text(const FloatArray& values) {
+    const float* data = float_data(values, "float_list_text");
     const py::ssize_t count = values.shape(0);
     std::string text;
     text.reserve(static_cast<size_t>(count) * 10);
-    char piece[32];
     for (py::ssize_t i = 0; i < count; ++i) {
-        const float value = data[i];
-        if (!std::isfinite(value)) throw std::invalid_argument("float_list_text: value not finite");
+        if (!std::isfinite(data[i])) throw std::invalid_argument("float_list_text: value not finite");
         if (i > 0) text.push_back(',');
-        if (value == 0.0f && std::signbit(value)) {
-            text.append("-0.0");
-            continue;
-        }
-        const std::to_chars_result written = std::to_chars(piece, piece + sizeof piece, value);
-        if (written.ec != std::errc()) throw std::runtime_error("float_list_text: no room");
-        text.append(piece, written.ptr);
+        append_number(text, data[i], NumberForm::exact);
     }
     return text;
+}
+
+py::array_t<float> document_floats(const py::bytes& document) {
+    const std::string text = document;
+    return array_of(result_document_floats(text));
+}
+
+py::bytes document_with_floats(const py::bytes& document, const FloatArray& floats, bool exact) {
+    const std::string text = document;
+    const float* data = float_data(floats, "document_with_floats");
+    return py::bytes(result_document_with_floats(text, data, static_cast<size_t>(floats.shape(0)),
+                                                 exact ? NumberForm::exact : NumberForm::six_decimals));
 }
 
 }  // namespace
@@ -170,4 +178,10 @@ PYBIND11_MODULE(_core, module) {
                "Runs the tool on a document text; a dict of the result, or of the error.");
     module.def("float_list_text", &float_list_text, py::arg("values"),
                "Shortest round-trip texts of float32 values, joined by commas.");
+    module.def("document_floats", &document_floats, py::arg("document"),
+               "The floating-point numbers of a result document, in order, as float32 (NaN for null).");
+    module.def("document_with_floats", &document_with_floats, py::arg("document"), py::arg("floats"),
+               py::arg("exact"),
+               "The result document with its floating-point numbers written anew from `floats`, "
+               "exact or with six decimals.");
 }

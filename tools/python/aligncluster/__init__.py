@@ -11,9 +11,10 @@ import warnings
 
 from . import _core
 from ._document import input_document
+from ._read import read_result
 from ._result import Aligned, Profile, Result
 
-__all__ = ["Aligned", "Error", "Profile", "Result", "cluster", "input_document", "run_document"]
+__all__ = ["Aligned", "Error", "Profile", "Result", "cluster", "input_document", "read_result", "run_document"]
 
 
 class Error(RuntimeError):

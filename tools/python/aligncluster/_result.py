@@ -3,6 +3,8 @@ import collections
 
 import numpy as np
 
+from . import _core
+
 Profile = collections.namedtuple("Profile", "values weights name active")
 Aligned = collections.namedtuple("Aligned", "values start")
 
@@ -108,15 +110,27 @@ class Result:
         name, values, weights, active = self._raw["tracks"][self._node(node)][self._track(track)]
         return Profile(values.copy(), weights.copy(), _text(name), active)
 
-    def flat(self, k):
-        """Labels of the n inputs in k clusters, made by undoing the last k - 1 merges
-        (merge order decides, not heights). Labels 0 .. k-1 in order of first appearance."""
-        if not isinstance(k, (int, np.integer)) or not 1 <= k <= max(self.n, 1):
-            raise ValueError("k: a whole number from 1 to %d" % self.n)
+    def flat(self, k=None, score=None):
+        """Labels of the n inputs in flat clusters, as `aligncluster-export clusters`
+        makes them: k clusters by undoing the last k - 1 merges (merge order decides,
+        not heights), or, by score, the merges before the first whose score is below
+        `score` (or not finite) kept and the rest undone. Labels 0, 1, ... in order of
+        first appearance."""
+        if (k is None) == (score is None):
+            raise ValueError("flat: give either k or score")
+        if k is not None:
+            if not isinstance(k, (int, np.integer)) or isinstance(k, bool) or not 1 <= k <= max(self.n, 1):
+                raise ValueError("k: a whole number from 1 to %d" % self.n)
+            kept = self.n - k if self.n else 0
+        else:
+            if not isinstance(score, (int, float, np.integer, np.floating)) or isinstance(score, bool):
+                raise TypeError("score: a number, not %r" % (score,))
+            below = np.flatnonzero(~(self.scores.astype(np.float64) >= float(score)))
+            kept = int(below[0]) if len(below) else len(self.scores)
         top = np.arange(2 * self.n - 1 if self.n else 0)
         children = self.children
-        # Merges 1 .. n-k stay; their clusters take the place of their children.
-        for merge in range(self.n - k, 0, -1):
+        # Merges 1 .. kept stay; their clusters take the place of their children.
+        for merge in range(kept, 0, -1):
             node = self.n + merge - 1
             for child in children[merge - 1]:
                 top[child] = top[node]
@@ -152,10 +166,25 @@ class Result:
             placed[leaf, first:first + len(values)] = values
         return Aligned(placed, start)
 
-    def to_json(self, as_bytes=False):
+    def _document_floats(self):
+        """The floating-point numbers of the result document, in the order it lists them."""
+        settings = self.settings
+        pieces = [np.array([settings["cuts"], settings["minCommon"]], dtype=np.float32)]
+        for node, tracks in enumerate(self._raw["tracks"]):
+            for _, values, weights, _ in tracks:
+                pieces.extend((values, weights))
+            pieces.append(self._raw["distance"][node:node + 1])
+        return np.concatenate(pieces).astype(np.float32, copy=False)
+
+    def to_json(self, as_bytes=False, exact_numbers=False):
         """The result document, byte for byte as the tool writes it on standard output
-        (without the "null" lines that stand before it when the input held nulls)."""
+        (without the "null" lines that stand before it when the input held nulls).
+        exact_numbers: every floating-point number in the shortest form that reads back
+        as the same single-precision value, as `aligncluster --exact-numbers` writes it,
+        instead of six decimals."""
         document = self._raw["document"]
         while document.startswith(b"null\n"):
             document = document[len(b"null\n"):]
+        if exact_numbers:
+            document = _core.document_with_floats(document, self._document_floats(), bool(exact_numbers))
         return document if as_bytes else _text(document)
