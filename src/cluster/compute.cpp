@@ -11,6 +11,7 @@
 #include "cluster/run_steps.h"
 #include "cluster/score_matrix.h"
 #include "cluster/search_track_store.h"
+#include "cluster/team_size.h"
 #include "cluster/work_team.h"
 #include "core/fatal.h"
 #include "core/notes.h"
@@ -53,7 +54,8 @@ struct RunMemory {
 };
 
 void wipe_matrix(int32_t n, ScoreMatrix& matrix) {
-#pragma omp parallel for schedule(static, 1)
+    const int threads = threads_for_work(matrix.cells * WIPE_NANOSECONDS_PER_CELL);
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t j = 0; j < n; ++j) bestscore_wipe_kernel(i, j, n, matrix);
     }
@@ -62,7 +64,8 @@ void wipe_matrix(int32_t n, ScoreMatrix& matrix) {
 void score_all_pairs(int32_t n, int32_t progress_step, const SearchPools& pools,
                      ScoreMatrix& matrix) {
     const SearchSettings settings = current_settings();
-#pragma omp parallel for schedule(static, 1)
+    const int threads = threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0)));
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
     for (int32_t i = 0; i < n; ++i) {
         if (run_stop_requested()) continue;  // the run is left after the join
         bestscore_row_kernel(i, n, pools, matrix, settings);
@@ -73,7 +76,9 @@ void score_all_pairs(int32_t n, int32_t progress_step, const SearchPools& pools,
 void rescore_against_cluster(int32_t n, int32_t C, int32_t E, const SearchPools& pools,
                              ScoreMatrix& matrix) {
     const SearchSettings settings = current_settings();
-#pragma omp parallel for schedule(dynamic, 4)
+    const int32_t cluster_length = track_mem[int64_t{slt[C]} * trackcount].trk_len;
+    const int threads = threads_for_work(n * search_nanoseconds(cluster_length));
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads)
     for (int32_t a = 0; a < n; ++a) {
         bestscore_line_kernel(a, n, C, E, slt, pools, matrix, settings);
     }
@@ -115,7 +120,11 @@ void update_row_items(void* context, int32_t begin, int32_t end) {
 // thread, the update of the live rows shared with the helpers between short waits.
 Sequence* merge_on_one_team(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
                             SearchTrackStore& store) {
-    WorkTeam team(omp_get_max_threads());
+    // Sized by the merges' work, but for tests that share every update on a small run.
+    const bool share_always = chosen_update_sharing == UpdateSharing::always;
+    const int threads = share_always ? omp_get_max_threads()
+                                     : threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0)));
+    WorkTeam team(threads);
     LiveRows live = all_live_rows(n);
     Sequence* cluster = nullptr;
     for (int32_t k = 1; k <= n - 1; ++k) {
@@ -127,8 +136,7 @@ Sequence* merge_on_one_team(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
         const MergeUpdate update{n, C, E, &matrix, rowBest, store.search_tracks(), current_settings()};
         const int32_t count = static_cast<int32_t>(live.rows.size());
         const int32_t cluster_length = track_mem[int64_t{slt[C]} * trackcount].trk_len;
-        const bool worth_sharing = chosen_update_sharing == UpdateSharing::always ||
-                                   update_worth_sharing(n - k, cluster_length);
+        const bool worth_sharing = share_always || update_worth_sharing(n - k, cluster_length);
         if (team.threads() > 1 && worth_sharing) {
             SharedUpdate shared{&update, live.rows.data()};
             team.run_step(update_row_items, &shared, count, 1 + count / (team.threads() * 16));

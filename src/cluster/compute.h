@@ -16,8 +16,9 @@ RowBestMode row_best_mode();
 void set_row_best_mode(RowBestMode mode);
 
 // When the merge loop shares a merge's update with the thread team: when the update's
-// estimated work is worth waking the team (the default), or after every merge, so that
-// tests run the shared path on small documents. The result is the same either way.
+// estimated work is worth waking the team (the default, the team itself sized by the
+// run's work), or after every merge on the whole default team, so that tests run the
+// shared path on small documents. The result is the same either way.
 enum class UpdateSharing { by_cost, always };
 void set_update_sharing(UpdateSharing sharing);
 

@@ -2,13 +2,16 @@
 
 #include <initializer_list>
 
+#include "cluster/team_size.h"
+
 void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
     select_rows(n, 0, score_matrix_rows(n), matrix, rowBest);
 }
 
 void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatrix& matrix,
                  RowBest* rowBest) {
-#pragma omp parallel for schedule(static, 1)
+    const int threads = threads_for_work(static_cast<double>(n) * (end_row - first_row) * SCAN_NANOSECONDS_PER_CELL);
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
     for (int32_t r = first_row; r < end_row; ++r) {
         bestscore_select_kernel(r, n, matrix, rowBest);
     }
@@ -110,7 +113,9 @@ void refresh_row_best(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMat
 void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                        RowBest* rowBest) {
     const int32_t rows = score_matrix_rows(n);
-#pragma omp parallel for schedule(static, 1)
+    // Most rows absorb a few cells; two are scanned.
+    const int threads = threads_for_work((rows * 4.0 + 2.0 * n) * SCAN_NANOSECONDS_PER_CELL);
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
     for (int32_t r = 0; r < rows; ++r) {
         refresh_row_best(r, n, C, E, matrix, rowBest);
     }

@@ -61,13 +61,6 @@ SearchSettings current_settings() {
     return SearchSettings{minCommon, usemirroring, normType, scoreType};
 }
 
-bool update_worth_sharing(int32_t searches, int32_t cluster_length) {
-    // Each search a fixed cost plus terms over the cluster's shifts and overlaps.
-    const double per_track = 60.0 + 0.25 * cluster_length * cluster_length;
-    const double nanoseconds = searches * per_track * trackcount * (usemirroring != 0 ? 2 : 1);
-    return nanoseconds > 40000.0;
-}
-
 Sequence* merge_chosen_pair(int32_t k, int32_t n, const RowBest& best, int32_t& C, int32_t& E) {
     unfold_cell(best.row, best.col, n, C, E);
 

@@ -22,11 +22,6 @@ SearchSettings current_settings();
 // The progress step: (n + 100) / 50.
 int32_t progress_step_of(int32_t n);
 
-// Whether the update after a merge, `searches` best shift searches against a cluster
-// whose tracks hold cluster_length values, is worth waking a team of threads for; below
-// a rough estimate of 40 microseconds the calling thread does it alone.
-bool update_worth_sharing(int32_t searches, int32_t cluster_length);
-
 // Merge k of the pair in the chosen row-best entry: unfolds it into the slots C < E,
 // makes the cluster, puts it into slot C, empties slot E and prints the merge's
 // progress line. Returns the cluster.

@@ -1,13 +1,13 @@
 #include "mpi/distributed_compute.h"
 
 #include <mpi.h>
-#include <omp.h>
 
 #include <cstdint>
 
 #include "cluster/run_steps.h"
 #include "cluster/score_matrix.h"
 #include "cluster/search_track_store.h"
+#include "cluster/team_size.h"
 #include "cluster/work_team.h"
 #include "core/fatal.h"
 #include "core/notes.h"
@@ -98,7 +98,8 @@ Sequence* compute_distributed() {
 
     // The merge steps run on a team that waits briefly between steps, not on a parallel
     // region per step: a merge is short, and every wake-up would add to every merge.
-    WorkTeam team(omp_get_max_threads());
+    // Sized by this process's share of the merges' searches.
+    WorkTeam team(threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0) / group_size())));
     select_rank_rows(rows);
     start_offer_reduction();
     Sequence* cluster = nullptr;

@@ -7,6 +7,7 @@
 
 #include "cluster/pair_choice.h"
 #include "cluster/run_steps.h"
+#include "cluster/team_size.h"
 #include "core/fatal.h"
 #include "core/notes.h"
 #include "core/state.h"
@@ -63,7 +64,8 @@ RankRows allocate_rank_rows(int32_t n, RowBlock block) {
     rows.block = block;
     rows.cells = allocate_score_rows(n, block.count());
     point_whole_matrix(rows);
-#pragma omp parallel for schedule(static, 1)
+    const int threads = threads_for_work(rows.cells.cells * WIPE_NANOSECONDS_PER_CELL);
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
     for (int32_t r = block.first; r < block.end; ++r) {
         for (int32_t c = 0; c < n; ++c) bestscore_wipe_kernel(r, c, n, rows.whole);
     }
@@ -87,7 +89,10 @@ void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_s
     const int32_t n = rows.n;
     const SearchSettings settings = current_settings();
     std::atomic<int64_t> rows_done{0};
-#pragma omp parallel for schedule(static, 1)
+    // Every row but the last holds n - 1 pairs.
+    const double pairs = static_cast<double>(rows.block.count()) * (n - 1);
+    const int threads = threads_for_work(pair_searches_nanoseconds(pairs));
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
     for (int32_t r = rows.block.first; r < rows.block.end; ++r) {
         int32_t slots[2];
         slots_of_row(r, n, slots);

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "cluster/compute.h"
+#include "cluster/random_pools.h"
 #include "compare/instruction_set.h"
 #include "compare/shift_search.h"
 #include "core/notes.h"
@@ -19,52 +18,12 @@
 
 namespace {
 
-struct RunCase {
-    const char* name;
-    int n;
-    int tracks;
-    int min_length;
-    int max_length;
-    int32_t mirroring;
-    int32_t style;
-    bool integer_values;  // small integers: many equal scores
-};
-
 // What a run leaves: every Sequence and Track record taken, and the mirrored copies.
 struct RunRecords {
     std::vector<char> sequences;
     std::vector<char> tracks;
     std::vector<char> mirrors;
 };
-
-void fill_pools(const RunCase& c, uint32_t seed) {
-    reset_state();
-    std::mt19937 random(seed);
-    sequencecount = c.n;
-    trackcount = c.tracks;
-    usemirroring = c.mirroring;
-    scoreType = c.style;
-    notes_wanted = false;
-    sequence_mem = static_cast<Sequence*>(std::calloc(2 * c.n, sizeof(Sequence)));
-    track_mem = static_cast<Track*>(std::calloc(2 * c.n * c.tracks, sizeof(Track)));
-    std::uniform_int_distribution<int> length(c.min_length, c.max_length);
-    std::uniform_real_distribution<float> value(-2.0f, 6.0f);
-    for (int s = 0; s < c.n; ++s) {
-        Sequence& sequence = sequence_mem[init_sequence()];
-        slt[slt_len++] = sequence.index;
-        for (int t = 0; t < c.tracks; ++t) {
-            Track& track = track_mem[init_track()];
-            sequence.ntracks += 1;
-            track.trk_len = static_cast<uint16_t>(length(random));
-            track.weight_len = track.trk_len;
-            for (int k = 0; k < track.trk_len; ++k) {
-                const float v = value(random);
-                track.trk[k] = c.integer_values ? static_cast<float>(static_cast<int>(v)) : v;
-                track.weight[k] = static_cast<float>(1 + random() % 3);
-            }
-        }
-    }
-}
 
 RunRecords run_and_keep(const RunCase& c, uint32_t seed) {
     fill_pools(c, seed);
