@@ -16,6 +16,7 @@
 #include "core/fatal.h"
 #include "core/notes.h"
 #include "core/run_stop.h"
+#include "core/run_state.h"
 #include "core/state.h"
 
 namespace {
@@ -23,6 +24,11 @@ namespace {
 RowBestMode chosen_row_best_mode = RowBestMode::refresh;
 UpdateSharing chosen_update_sharing = UpdateSharing::by_cost;
 ComputePhases phases_of_last_run;
+[[maybe_unused]] const bool registered = register_run_state("cluster/compute: switches, phase times", [] {
+    chosen_row_best_mode = RowBestMode::refresh;
+    chosen_update_sharing = UpdateSharing::by_cost;
+    phases_of_last_run = ComputePhases{};
+});
 
 // A point in time for the phase times: wall clock and the process's processor time.
 struct PhaseMark {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "compare/wide_clones.h"
+#include "core/run_state.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ struct Staging {
     }
 };
 thread_local Staging staging;
+[[maybe_unused]] const bool registered =
+    register_run_state("compare/fft_correlation: per-thread staging; the plans", nullptr);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "compare/instruction_set.h"
 
+#include "core/run_state.h"
+
 extern const InstructionSet plain_set, portable_set, avx2_set, avx512_set;
 
 namespace {
@@ -30,6 +32,13 @@ const InstructionSet*& chosen_set() {
     return chosen;
 }
 const bool probed_at_start = chosen_set() != nullptr;
+[[maybe_unused]] const bool registered = register_run_state("compare/instruction_set: the chosen set", [] {
+    chosen_set() = runnable_sets().back();
+});
+// The per-thread copies of the kernels and lane searches that every set's file builds
+// from shift_kernel_body.inc and short_lane_body.inc.
+[[maybe_unused]] const bool kernels_registered =
+    register_run_state("compare/shift_kernel_body.inc, short_lane_body.inc: per-thread copies", nullptr);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "compare/fft_correlation.h"
 #include "compare/similarity.h"
 #include "compare/wide_clones.h"
+#include "core/run_state.h"
 
 // Why the intervals hold the plain kernel's scores.
 //
@@ -191,6 +192,8 @@ struct IntervalScratch {
     }
 };
 thread_local IntervalScratch interval_scratch;
+[[maybe_unused]] const bool registered =
+    register_run_state("compare/score_intervals: per-thread prepared tracks", nullptr);
 
 PreparedTrack& prepared(const SearchTrack& t, int style, const float* parameters) {
     IntervalScratch& scratch = interval_scratch;

@@ -5,6 +5,7 @@
 
 #include "compare/running_best.h"
 #include "compare/score_intervals.h"
+#include "core/run_state.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ struct FilterScratch {
     float track[MOST_SHIFTS + TRACK_SCORES_SLACK];  // one pair's exact scores
 };
 thread_local FilterScratch filter_scratch;
+[[maybe_unused]] const bool registered =
+    register_run_state("compare/shift_filter: per-thread sums", nullptr);
 
 IntervalSums sums_of(SideScratch& side) { return {side.approx, side.error, side.magnitude}; }
 

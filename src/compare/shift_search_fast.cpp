@@ -4,6 +4,7 @@
 
 #include "compare/shift_range.h"
 #include "core/greatest_value.h"
+#include "core/run_state.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ struct SearchScratch {
     float track[MOST_SHIFTS + TRACK_SCORES_SLACK];
 };
 thread_local SearchScratch search_scratch;
+[[maybe_unused]] const bool registered =
+    register_run_state("compare/shift_search_fast: per-thread scratch", nullptr);
 
 struct TrackPair {
     SearchTrack A;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/file_replacement.h"
+#include "core/run_state.h"
 #include "core/stdout_buffer.h"
 
 void (*fatal_exit_hook)() = nullptr;
@@ -14,6 +15,12 @@ void (*stderr_sink)(const char* text, size_t length) = nullptr;
 bool (*allocation_agreement_hook)(bool failed) = nullptr;
 
 namespace {
+
+[[maybe_unused]] const bool registered = register_run_state("core/fatal: the message and exit hooks", [] {
+    fatal_exit_hook = nullptr;
+    stderr_sink = nullptr;
+    allocation_agreement_hook = nullptr;
+});
 
 void write_all_to_stderr(const char* text, size_t length) {
     if (stderr_sink != nullptr) {

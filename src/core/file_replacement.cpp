@@ -12,6 +12,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/run_state.h"
+
 namespace {
 
 // The longest file name part kept in a temporary's name, leaving room within the
@@ -23,6 +25,8 @@ char final_path[PATH_MAX];
 char temporary_path[PATH_MAX + 16];
 int pending_descriptor = -1;
 volatile std::sig_atomic_t pending = false;
+[[maybe_unused]] const bool registered =
+    register_run_state("core/file_replacement: the pending output file", abandon_file_replacement);
 
 // An interrupted run (Ctrl-C, a job ended by its scheduler) removes the temporary too,
 // then ends as the signal would have ended it.

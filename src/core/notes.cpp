@@ -4,8 +4,14 @@
 #include <cstdio>
 
 #include "core/fatal.h"
+#include "core/run_state.h"
 
 bool notes_wanted = true;
+
+namespace {
+[[maybe_unused]] const bool registered =
+    register_run_state("core/notes: notes_wanted", [] { notes_wanted = true; });
+}  // namespace
 
 void note(const char* format, ...) {
     if (!notes_wanted) return;

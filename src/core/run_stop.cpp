@@ -3,10 +3,14 @@
 #include <atomic>
 
 #include "core/fatal.h"
+#include "core/run_state.h"
 
 namespace {
 
 std::atomic<bool> stop_requested{false};
+// Not reset with the rest: the harness that raises it clears it around each run, and a
+// request raised just before the run's reset must not be lost.
+[[maybe_unused]] const bool registered = register_run_state("core/run_stop: the stop request", nullptr);
 
 }  // namespace
 

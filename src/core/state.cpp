@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/defaults.h"
+#include "core/run_state.h"
 
 float minCommon = defaults::minCommon;
 float cuts = defaults::cuts;
@@ -75,3 +76,8 @@ void reset_state() {
     mirror_track_mem = nullptr;
     std::memset(slt, 0, sizeof slt);
 }
+
+namespace {
+[[maybe_unused]] const bool registered =
+    register_run_state("core/state: settings, counters, pools, slot table", reset_state);
+}  // namespace

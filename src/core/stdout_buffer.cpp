@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/fatal.h"
+#include "core/run_state.h"
 
 void (*stdout_sink)(const char* bytes, size_t length) = nullptr;
 
@@ -73,3 +74,10 @@ void stdout_buffer_flush() { stdout_buffer_detail::drain(); }
 void stdout_buffer_flush_quietly() { stdout_buffer_detail::flush_quietly(); }
 
 void stdout_buffer_discard() { stdout_buffer_detail::used = 0; }
+
+namespace {
+[[maybe_unused]] const bool registered = register_run_state("core/stdout_buffer: pending bytes, stdout_sink", [] {
+    stdout_buffer_discard();
+    stdout_sink = nullptr;
+});
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/run_state.h"
+
 int64_t s_Level = 0;
 char s_Key[KEY_BYTES] = {};
 Sequence* s_current_sequence = nullptr;
@@ -15,3 +17,8 @@ void reset_reader_state() {
     s_current_track = nullptr;
     s_track_pool_sequences = 0;
 }
+
+namespace {
+[[maybe_unused]] const bool registered =
+    register_run_state("input/reader_state: the reader's place", reset_reader_state);
+}  // namespace

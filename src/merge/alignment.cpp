@@ -1,12 +1,15 @@
 #include "merge/alignment.h"
 
 #include "core/fatal.h"
+#include "core/run_state.h"
 #include "core/state.h"
 #include "merge/subtree_stack.h"
 
 namespace {
 
 SubtreeStack pending;
+[[maybe_unused]] const bool registered =
+    register_run_state("merge/alignment: the subtree walk's stack", [] { pending.size = 0; });
 
 [[noreturn]] void fail_missing_child() {
     fatal("Error in call to addAlignmentshiftSubtree, s->ss1 == -1 || s->ss2 == -1 \n");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/run_state.h"
 #include "core/state.h"
 #include "merge/alignment.h"
 #include "merge/subtree_stack.h"
@@ -10,6 +11,10 @@ namespace {
 
 SubtreeStack flags_pending;
 SubtreeStack realign_pending;
+[[maybe_unused]] const bool registered = register_run_state("merge/mirroring: the subtree walks' stacks", [] {
+    flags_pending.size = 0;
+    realign_pending.size = 0;
+});
 
 void toggle_flag(Sequence& s) { s.mirrored = s.mirrored ? 0 : 1; }
 

@@ -7,10 +7,10 @@
 #include "cluster/compute.h"
 #include "core/fatal.h"
 #include "core/run_stop.h"
+#include "core/run_state.h"
 #include "core/state.h"
 #include "core/stdout_buffer.h"
 #include "input/document_input.h"
-#include "input/reader_state.h"
 #include "output/result_writer.h"
 
 namespace {
@@ -46,29 +46,19 @@ void take_message(const char* text, size_t length) {
 // region itself and throws it again after the join (no exception may cross a region).
 [[noreturn]] void leave_run() { throw RunEnded{}; }
 
-void reset_everything() {
-    reset_state();
-    reset_reader_state();
-    stdout_buffer_discard();
-}
-
-// The hooks and a fresh state for the time of one run, undone on every way out.
+// The hooks and a fresh state for the time of one run, undone on every way out (the
+// reset unsets the hooks too).
 struct RunInProgress {
     RunInProgress() {
         captured_output.clear();
         captured_messages.clear();
         last_message.clear();
-        reset_everything();
+        reset_run_state();
         fatal_exit_hook = leave_run;
         stdout_sink = take_output;
         stderr_sink = take_message;
     }
-    ~RunInProgress() {
-        fatal_exit_hook = nullptr;
-        stdout_sink = nullptr;
-        stderr_sink = nullptr;
-        reset_everything();
-    }
+    ~RunInProgress() { reset_run_state(); }
     RunInProgress(const RunInProgress&) = delete;
     RunInProgress& operator=(const RunInProgress&) = delete;
 };
