@@ -383,6 +383,9 @@ class Documents(unittest.TestCase):
             b"not json",
             document([leaf("a", [1]), dict(leaf("k", [1]), ss1=0, ss2=5)]),
             document([leaf("a", [1]), leaf("b", [1]), dict(leaf("k", [1]), ss1=0, ss2=0)]),
+            document([leaf("a", [1]), leaf("b", [1]), dict(leaf("k", [1]), ss1=0, ss2=1, distance="-1")]),
+            document([leaf("a", [1]), leaf("b", [1]), dict(leaf("k", [1]), ss1=0, ss2=1.0)]),
+            document([leaf("a", [1], shift=-2**31 - 1)]),
         ]
         for text in cases:
             status, out, err = run([], text)
@@ -414,6 +417,19 @@ class Hostile(unittest.TestCase):
             self.assertNotEqual(first[0].get("fill"), last[0].get("fill"))
         profile = with_class(svg, "path", "profile")[0]
         self.assertEqual(profile.get("d").count("M"), 1)
+
+    def test_shifts_beyond_32_bits_are_refused_as_the_export_refuses_them(self):
+        for shift in (2**31, -2**31 - 1, 2**40):
+            status, out, err = run([], document([leaf("a", [1]), leaf("b", [2], shift=shift)]))
+            self.assertEqual((status, out, err), (1, b"", "Error: standard input: sequence 1 has alignmentshift "
+                                                          "%d, beyond 32 bits\n" % shift))
+
+    def test_every_json_number_form_is_read(self):
+        text = document([leaf("a", [1, 2]), leaf("b", [3, 4])]).replace(b"[1, 2]", b"[-0, 3.4028235e+38]") \
+            .replace(b"[3, 4]", b"[1e-07, -3.4028235E+38]")
+        legend = with_class(draw([], text), "g", "legend")[0]
+        self.assertEqual(float(legend.get("data-high")), 3.4028234663852886e38)
+        self.assertEqual(float(legend.get("data-low")), -3.4028234663852886e38)
 
     def test_characters_that_xml_forbids_are_replaced(self):
         svg = draw([fixture("forbidden-characters.json")])

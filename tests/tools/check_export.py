@@ -62,7 +62,9 @@ class ExactOutput(unittest.TestCase):
     def test_each_format_on_the_small_document(self):
         cases = [
             (["linkage"], "0,1,0.5,2\n2,3,2,3\n"),
-            (["newick"], "('c, \"x\"':2,('a':0.5,'b':0.5)'cluster 1':1.5)'cluster 2';\n"),
+            (["newick"], "('c, \"x\"':2,(a:0.5,b:0.5)'cluster 1':1.5)'cluster 2';\n"),
+            (["newick", "--quote-all"], "('c, \"x\"':2,('a':0.5,'b':0.5)'cluster 1':1.5)'cluster 2';\n"),
+            (["linkage", "--monotonic"], "0,1,0.5,2\n2,3,2,3\n"),
             (["clusters", "--k", "2"], 'identifier,cluster,top\na,1,cluster 1\nb,1,cluster 1\n"c, ""x""",2,"c, ""x"""\n'),
             (["clusters", "--k", "1", "--format", "tsv"],
              'identifier\tcluster\ttop\na\t1\tcluster 2\nb\t1\tcluster 2\n"c, ""x"""\t1\tcluster 2\n'),
@@ -122,10 +124,12 @@ class ExactOutput(unittest.TestCase):
                         sequence("cluster 1", order=1, ss1=0, ss2=1, distance=-1.0),
                         sequence("cluster 2", order=2, ss1=3, ss2=2, distance=-0.25)])
         self.assertEqual(run(["newick"], doc),
-                         (0, b"(('it''s':1,'b (1); [x]:y':1)'cluster 1':0,'c':1)'cluster 2';\n", ""))
-        self.assertEqual(run(["newick", "--signed-lengths"], doc),
+                         (0, b"(('it''s':1,'b (1); [x]:y':1)'cluster 1':0,c:1)'cluster 2';\n", ""))
+        self.assertEqual(run(["newick", "--signed-lengths", "--quote-all"], doc),
                          (0, b"(('it''s':1,'b (1); [x]:y':1)'cluster 1':-0.75,'c':0.25)'cluster 2';\n", ""))
         self.assertEqual(run(["linkage"], doc), (0, b"0,1,1,2\n3,2,0.25,3\n", ""))
+        # The second merge is raised to just above the first, which then is its child.
+        self.assertEqual(run(["linkage", "--monotonic"], doc), (0, b"0,1,1,2\n3,2,1.0000000000000002,3\n", ""))
 
     def test_linkage_of_the_plot_fixtures_and_of_documents_without_merges(self):
         data = os.path.join(ROOT, "tests", "plot", "data")
@@ -133,7 +137,6 @@ class ExactOutput(unittest.TestCase):
             # merge 1 joins leaves 0 and 2, merge 2 leaves 1 and 3, merge 3 both clusters
             ([os.path.join(data, "four.json")], "", b"0,2,0.5,2\n1,3,1.25,2\n4,5,3,4\n"),
             ([os.path.join(data, "nulls.json")], "", b"0,1,0,2\n"),
-            ([], document([]), b""),
             ([], document([sequence("alone")]), b""),
         ]
         for args, stdin, expected in cases:
@@ -150,6 +153,77 @@ class ExactOutput(unittest.TestCase):
         self.assertEqual(run(["linkage"], doc), (0, b"0,2,0,2\n3,1,9,3\n", ""))
         self.assertEqual(run(["clusters", "--score", "15"], doc)[1], b"identifier,cluster,top\na,1,cluster 1\n"
                                                                       b"b,2,b\nc,1,cluster 1\n")
+
+
+EVERY_EXPORT = [["linkage"], ["newick"], ["clusters", "--k", "1"], ["aligned"], ["profiles"]]
+
+
+class StrictDocuments(unittest.TestCase):
+    """Documents that no export can use are refused alike by every subcommand."""
+
+    def test_each_refusal_in_every_subcommand(self):
+        far = document([sequence("a", [1]), sequence("b", [1]),
+                        sequence("cluster 1", [1], order=1, ss1=0, ss2=1, distance=1.7e308),
+                        sequence("x", [1]), sequence("cluster 2", [1], order=2, ss1=2, ss2=3, distance=-1.7e308)])
+        cases = [
+            (document([]), "Error: standard input: the result document's \"sequencelist\" is empty\n"),
+            (far, "Error: standard input: the merge scores span -1.7e+308 to 1.7e+308, too far apart for their "
+                  "heights to be numbers\n"),
+            (SMALL.replace('"distance": -0.5', '"distance": "-0.5"'),
+             "Error: standard input: sequence 3: \"distance\" is not a number\n"),
+            (SMALL.replace('"distance": -0.5', '"distance": [-0.5]'),
+             "Error: standard input: sequence 3: \"distance\" is not a number\n"),
+            (SMALL.replace('"distance": -0.5', '"distance": true'),
+             "Error: standard input: sequence 3: \"distance\" is not a number\n"),
+            (SMALL.replace('"ss2": 1', '"ss2": 1.0'), "Error: standard input: sequence 3: \"ss2\" is not a whole number\n"),
+            (SMALL.replace('"ss2": 1', '"ss2": "1"'), "Error: standard input: sequence 3: \"ss2\" is not a whole number\n"),
+            (SMALL.replace('"ss2": 1', '"ss2": null'), "Error: standard input: sequence 3: \"ss2\" is not a whole number\n"),
+            (SMALL.replace('"alignmentshift": 2', '"alignmentshift": {}'),
+             "Error: standard input: sequence 1: \"alignmentshift\" is not a whole number\n"),
+            (SMALL.replace('"mergeStyle": 1', '"scoreStyle": "2"'), "Error: standard input: \"scoreStyle\" is not a whole number\n"),
+            (SMALL.replace('"trk": [4, 5]', '"trk": [4, "5"]'),
+             "Error: standard input: sequence 1, track 0: a value of \"trk\" is not a number\n"),
+            (SMALL.replace('"trk": [4, 5]', '"trk": [4, false]'),
+             "Error: standard input: sequence 1, track 0: a value of \"trk\" is not a number\n"),
+        ]
+        for stdin, message in cases:
+            for args in EVERY_EXPORT:
+                with self.subTest(args=args, message=message):
+                    self.assertEqual(run(args, stdin), (1, b"", message))
+
+    def test_every_json_number_form_reads_as_its_value(self):
+        # As the tool writes them with shortest round-trip numbers, and forms it never writes.
+        doc = document([sequence("a", [1e-07, -0.0, 3.4028235e+38, 7, 1.5e-3]),
+                        sequence("b", [-1, 2]),
+                        sequence("cluster 1", [0], order=1, ss1=0, ss2=1, distance=-0.0)])
+        doc = doc.replace("0.0015", "15E-4").replace(", 7, ", ", 7.0e0, ").replace("-0.0,", "-0,")
+        self.assertIn('"distance": -0,', doc)
+        self.assertEqual(run(["aligned"], doc), (0, b"identifier,0,1,2,3,4\na,1e-07,-0,3.4028235e+38,7,0.0015\n"
+                                                    b"b,-1,2,,,\n", ""))
+        self.assertEqual(run(["linkage"], doc), (0, b"0,1,0,2\n", ""))
+        self.assertEqual(run(["linkage"], doc.replace('"distance": -0,', '"distance": -1E-7,')), (0, b"0,1,1e-07,2\n", ""))
+        self.assertEqual(run(["clusters", "--score", "-1e-7"], doc.replace('"distance": -0,', '"distance": -1.5E-7,')),
+                         (0, b"identifier,cluster,top\na,1,a\nb,2,b\n", ""))
+        # An integer past 64 bits is still a value.
+        self.assertEqual(run(["aligned"], doc.replace("-1, 2", "-1, 100000000000000000000"))[1].splitlines()[2],
+                         b"b,-1,1e+20,,,")
+
+    def test_every_text_written_is_valid_utf8(self):
+        # "\ud800" comes from the parser as ED A0 80; a raw FF byte is no character either.
+        doc = document([sequence("a\ud800b", [1]), sequence("c", [2]),
+                        sequence("cluster 1", [1], order=1, ss1=0, ss2=1, distance=-1.0)])
+        doc = doc.replace("\\ud800", "\\ud800").replace('"c"', '"c\xff\u00e9"').replace('"cluster 1"', '"\\ud83d\\ude00 1"')
+        stdin = doc.encode("utf-8", "surrogatepass").replace("\xff".encode(), b"\xff")
+        bad = "a\ufffdb"
+        cases = [
+            (["newick"], "(a\ufffdb:1,c\ufffd\u00e9:1)'\U0001F600 1';\n"),
+            (["clusters", "--k", "2"], "identifier,cluster,top\n%s,1,%s\nc\ufffd\u00e9,2,c\ufffd\u00e9\n" % (bad, bad)),
+            (["aligned"], "identifier,0\n%s,1\nc\ufffd\u00e9,2\n" % bad),
+            (["profiles"], "identifier,track,kind,0\n\U0001F600 1,0,trk,1\n\U0001F600 1,0,weight,1\n"),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(args, stdin), (0, expected.encode(), ""))
 
 
 class BadArguments(unittest.TestCase):
@@ -195,7 +269,7 @@ class BadArguments(unittest.TestCase):
              "Error: standard input: more than 131069 sequences, more than a result holds\n"),
             (["linkage"], forest, "Error: the sequences of the result form 2 trees; a linkage matrix needs one\n"),
             (["newick"], forest, "Error: the sequences of the result form 2 trees; a Newick tree needs one\n"),
-            (["newick"], document([]), "Error: the result holds no sequences, so no tree\n"),
+
             # Tracks spread over 2^32 columns, or too many rows of a wide frame.
             (["aligned"], document([sequence("a", [1], alignmentshift=-2**31), sequence("b", [1], alignmentshift=2**31 - 1)]),
              "Error: the placed tracks span 4294967296 columns, more than 1048576\n"),
@@ -327,6 +401,57 @@ class AgainstScipyAndBiopython(unittest.TestCase):
                 ours = [int(line.split(b",")[1]) for line in out.splitlines()[1:]]
                 self.assertEqual(partition(ours), partition(hierarchy.fcluster(z, height + 1e-9, "distance")))
 
+    def test_monotonic_heights_give_fcluster_every_count(self):
+        rng = random.Random(23)
+        docs = [self.example]
+        for n in (3, 12, 40):
+            # Scores in no order, with ties: heights fall and repeat along the merges.
+            sequences = [sequence("leaf %d" % i) for i in range(n)]
+            tops = list(range(n))
+            for k in range(1, n):
+                a, b = rng.sample(range(len(tops)), 2)
+                sequences.append(sequence("cluster %d" % k, order=k, ss1=tops[a], ss2=tops[b],
+                                          distance=-rng.choice([0.5, 1.0, 1.0, 2.0, 3.0])))
+                tops = [t for i, t in enumerate(tops) if i not in (a, b)] + [len(sequences) - 1]
+            docs.append(document(sequences))
+        for doc in docs:
+            code, out, err = run(["linkage", "--monotonic"], doc)
+            z = numpy.loadtxt(io.StringIO(out.decode()), delimiter=",", ndmin=2)
+            n = len(z) + 1
+            self.assertTrue(hierarchy.is_valid_linkage(z, throw=True) and hierarchy.is_monotonic(z))
+            plain = self.linkage_of(doc)
+            numpy.testing.assert_array_equal(z[:, [0, 1, 3]], plain[:, [0, 1, 3]])
+            self.assertTrue((z[:, 2] >= plain[:, 2]).all())
+            # (SciPy's "maxclust" never gives more than n - 2 clusters, even for a linkage of
+            # its own: its search never tries the lowest merge's height.)
+            for k in range(1, n - 1):
+                labels = hierarchy.fcluster(z, k, "maxclust")
+                self.assertEqual(len(set(labels)), k, (n, k))
+                code, out, _ = run(["clusters", "--k", str(k)], doc)
+                ours = [int(line.split(b",")[1]) for line in out.splitlines()[1:]]
+                self.assertEqual(partition(ours), partition(labels), (n, k))
+
+    def test_newick_labels_read_back_by_biopython(self):
+        # (Biopython ends a quoted label at a doubled quote: "it's" is tested as text above.)
+        names = ["plain", "with space", "under_score", "a(b)", "x[1]", "k:v", "semi;colon", "comma,here",
+                 "tab\there", 'dq"x', "caf\u00e9-9.5"]
+        sequences = [sequence(name) for name in names]
+        for k in range(1, len(names)):
+            sequences.append(sequence("cluster %d" % k, order=k, ss1=0 if k == 1 else len(names) + k - 2, ss2=k,
+                                      distance=-float(k)))
+        doc = document(sequences)
+        for args in (["newick"], ["newick", "--quote-all"]):
+            code, out, err = run(args, doc)
+            self.assertEqual((code, err), (0, ""))
+            text = out.decode()
+            tree = Phylo.read(io.StringIO(text), "newick")
+            self.assertEqual([t.name for t in tree.get_terminals()], names, args)
+            self.assertEqual(sorted(c.name for c in tree.get_nonterminals()),
+                             sorted("cluster %d" % k for k in range(1, len(names))))
+        # Only the labels that need them are quoted.
+        text = run(["newick"], doc)[1].decode()
+        for piece in ("(plain:1,'with space':1)", ",'under_score':", ",'tab\there':", ",'dq\"x':", ",caf\u00e9-9.5:"):
+            self.assertIn(piece, text)
 
 def main():
     global EXPORT, TOOL

@@ -402,7 +402,7 @@ class Terminal(unittest.TestCase):
         self.assertEqual(run_on_terminal(IMPORT, [], b"x,1\n"),
                          (0, doc([("x", [["1"]])]),
                           "aligncluster-import: reading a table from standard input (Ctrl-D ends it; see --help)\n"))
-        code, out, err = run_on_terminal(EXPORT, ["linkage"], b'{"sequencelist":[]}\n')
+        code, out, err = run_on_terminal(EXPORT, ["linkage"], b'{"sequencelist":[{}]}\n')
         self.assertEqual((code, out, err), (0, "", "aligncluster-export: reading a result document from standard "
                                                   "input (Ctrl-D ends it; see --help)\n"))
         self.assertEqual(run([], b"x,1\n")[2], "")  # a pipe gets none

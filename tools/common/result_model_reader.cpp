@@ -174,14 +174,14 @@ int on_event(void* context, int event, const JsonValue* value) {
             break;
     }
     const int level = position.level();
-    if (event == JSON_EVENT_STRING) {
-        take_string(state, value);
-        return 1;
-    }
     if (level == 1) {
         int64_t* setting = whole_number_setting(*state.model, position.key());
         if (setting != nullptr && event != JSON_EVENT_INTEGER) not_a_whole_number(state, "", position.key());
         if (setting != nullptr) *setting = value->integer;
+    }
+    if (event == JSON_EVENT_STRING) {
+        take_string(state, value);
+        return 1;
     }
     if (level == 3 && position.in_sequence()) take_sequence_field(state, position.key(), event, value);
     if (level == 6 && position.in_track()) take_track_number(state, event, value);

@@ -20,7 +20,8 @@ const char* const EXPORT_USAGE =
     "Formats:\n"
     "  linkage   the linkage matrix: one row per merge, \"child,child,height,size\"\n"
     "            (CSV without a header, or .npy of float64)\n"
-    "  newick    the tree in Newick form, quoted identifiers, branch lengths from heights\n"
+    "  newick    the tree in Newick form, branch lengths from heights; identifiers\n"
+    "            quoted where Newick needs it\n"
     "  clusters  flat clusters: \"identifier,cluster,top\" for every input sequence;\n"
     "            needs --k K or --score S\n"
     "  aligned   the values of one track of every input sequence placed in the root's\n"
@@ -36,8 +37,12 @@ const char* const EXPORT_USAGE =
     "  --track N        aligned (default 0), profiles (default every track): track index\n"
     "  --merges LIST    profiles: the clusters with these merge numbers (default the root)\n"
     "  --order O        aligned: rows in \"input\" order (default) or \"tree\" order\n"
+    "  --monotonic      linkage: heights that never fall along the merges, each merge\n"
+    "                   at least as high as its children (as SciPy's fcluster and\n"
+    "                   dendrogram colouring need)\n"
     "  --signed-lengths newick: write a child higher than its parent with a negative\n"
     "                   branch length instead of lifting the parent\n"
+    "  --quote-all      newick: quote every identifier, not just those that need it\n"
     "\n"
     "Heights: height = top - distance, top = the larger of 0 and the highest merge\n"
     "score; a merge whose score is not finite gets the greatest height.\n"
@@ -71,8 +76,8 @@ void check_combination(const ExportOptions& o, bool format_given, const std::vec
     const char* name = KINDS[static_cast<int>(o.kind)].name;
     auto allowed = [&](const std::string& option) {
         switch (o.kind) {
-            case ExportKind::linkage: return option == "--format";
-            case ExportKind::newick: return option == "--signed-lengths";
+            case ExportKind::linkage: return option == "--format" || option == "--monotonic";
+            case ExportKind::newick: return option == "--signed-lengths" || option == "--quote-all";
             case ExportKind::clusters: return option == "--format" || option == "--k" || option == "--score";
             case ExportKind::aligned: return option == "--format" || option == "--track" || option == "--order";
             case ExportKind::profiles:
@@ -133,9 +138,12 @@ ExportOptions parse_export_options(int argc, char** argv) {
                 o.output_path = value;
                 continue;
             }
-            if (arg == "--signed-lengths") {
+            if (arg == "--signed-lengths" || arg == "--quote-all" || arg == "--monotonic") {
                 given.push_back(arg);
-                o.signed_lengths = true;
+                bool& flag = arg == "--signed-lengths" ? o.signed_lengths
+                             : arg == "--quote-all"    ? o.quote_all
+                                                       : o.monotonic;
+                flag = true;
                 continue;
             }
             if (takes_value) {

@@ -21,6 +21,8 @@ struct ExportOptions {
     int64_t track = -1;               // -1: not given
     std::vector<int64_t> merges;      // merge numbers of chosen clusters
     bool signed_lengths = false;      // newick: branch lengths as plain differences
+    bool quote_all = false;           // newick: every label quoted, not just those that need it
+    bool monotonic = false;           // linkage: heights that never fall along the merges
     bool tree_order = false;          // aligned: rows in the tree's leaf order
 };
 

@@ -12,8 +12,11 @@
 
 namespace {
 
+// Every export needs at least one sequence: an empty list is refused alike by all.
 ResultModel read_from(std::FILE* file, const std::string& source, const ResultReading& reading) {
-    return read_result_model(file, source, reading);
+    ResultModel tree = read_result_model(file, source, reading);
+    if (tree.sequences.empty()) fatal("Error: %s: the result document's \"sequencelist\" is empty\n", source.c_str());
+    return tree;
 }
 
 ResultModel read_input(const ExportOptions& options) {

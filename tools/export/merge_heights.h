@@ -10,5 +10,12 @@
 // as high as its highest child, so that no branch is negative.
 std::vector<double> lifted_heights(const ResultModel& tree, const std::vector<double>& heights);
 
+// Heights that never fall along the merge order: each merge at least a little higher
+// than the merge before it (a tie or a drop is raised by the least step a double
+// takes), so at least as high as its children. Cutting such a tree below the k-1 last
+// merges gives exactly k clusters, the clusters of --k k, as SciPy's fcluster
+// "maxclust" and the colouring of its dendrogram expect.
+std::vector<double> monotonic_heights(const ResultModel& tree, const std::vector<double>& heights);
+
 // Number of input sequences below each sequence (1 for an input sequence).
 std::vector<int64_t> leaf_counts(const ResultModel& tree);

@@ -2,8 +2,11 @@
 
 #include <string>
 
-void TableOutput::text(std::string_view cell) {
+#include "utf8_text.h"
+
+void TableOutput::text(std::string_view raw) {
     separate();
+    const std::string cell = valid_utf8(raw);
     if (cell.find_first_of(std::string{separator_} + "\"\r\n") == std::string_view::npos) {
         out_.put(cell);
         return;

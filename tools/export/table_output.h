@@ -1,6 +1,7 @@
 // Rows of a CSV or TSV table: cells separated by a comma or a tab, one line per row.
 // A text cell that holds the separator, a quotation mark or a line break is written
-// between quotation marks with its quotation marks doubled.
+// between quotation marks with its quotation marks doubled; text is written as valid
+// UTF-8 (valid_utf8).
 #pragma once
 
 #include <string_view>

@@ -9,6 +9,7 @@
 #include "flat_clusters.h"
 #include "merge_heights.h"
 #include "npy_header.h"
+#include "utf8_text.h"
 
 void require_one_tree(const ResultModel& tree, const char* format) {
     if (tree.roots.size() > 1) {
@@ -30,7 +31,8 @@ void export_linkage(const ResultModel& tree, const ExportOptions& options, Outpu
     std::vector<int64_t> number(tree.sequences.size());
     for (int64_t i = 0; i < n; ++i) number[tree.leaves[i]] = i;
     for (size_t i = 0; i < tree.clusters.size(); ++i) number[tree.clusters[i]] = n + static_cast<int64_t>(i);
-    const std::vector<double> heights = merge_heights(tree);
+    const std::vector<double> plain = merge_heights(tree);
+    const std::vector<double> heights = options.monotonic ? monotonic_heights(tree, plain) : plain;
     const std::vector<int64_t> sizes = leaf_counts(tree);
 
     if (options.table == TableFormat::npy) {
@@ -56,8 +58,26 @@ void export_linkage(const ResultModel& tree, const ExportOptions& options, Outpu
 
 namespace {
 
-// A label between single quotes, a quote inside written twice.
-void put_newick_label(OutputFile& out, const std::string& label) {
+// Newick readers end an unquoted label at white space and at ( ) [ ] ' : ; , and read
+// an underscore in one as a space; some take a double quote as a quote of their own.
+// An empty label is quoted too, to stay a label.
+bool needs_quotes(const std::string& label) {
+    if (label.empty()) return true;
+    for (const char c : label) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7F || std::strchr("()[]':;,_\"", c) != nullptr) return true;
+    }
+    return false;
+}
+
+// A label as valid UTF-8, between single quotes with a quote inside written twice where
+// it needs them (or `quote_all` asks for them).
+void put_newick_label(OutputFile& out, const std::string& identifier, bool quote_all) {
+    const std::string label = valid_utf8(identifier);
+    if (!quote_all && !needs_quotes(label)) {
+        out.put(label);
+        return;
+    }
     out.put('\'');
     for (const char c : label) {
         if (c == '\'') out.put('\'');
@@ -71,7 +91,6 @@ void put_newick_label(OutputFile& out, const std::string& label) {
 // Written without recursion: a chain of merges can be 65534 clusters deep.
 void export_newick(const ResultModel& tree, const ExportOptions& options, OutputFile& out) {
     require_one_tree(tree, "a Newick tree");
-    if (tree.sequences.empty()) fatal("Error: the result holds no sequences, so no tree\n");
     const std::vector<double> plain = merge_heights(tree);
     const std::vector<double> heights = options.signed_lengths ? plain : lifted_heights(tree, plain);
     const int64_t root = tree.roots.front();
@@ -95,7 +114,7 @@ void export_newick(const ResultModel& tree, const ExportOptions& options, Output
             continue;
         }
         if (!is_leaf(s)) out.put(')');
-        put_newick_label(out, s.identifier);
+        put_newick_label(out, s.identifier, options.quote_all);
         const int64_t up = tree.parent[p];
         if (up != -1) {
             out.put(':');
