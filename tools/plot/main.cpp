@@ -11,6 +11,8 @@
 
 #include "core/fatal.h"
 #include "core/file_replacement.h"
+#include "html_page.h"
+#include "output_file.h"
 #include "plot_options.h"
 #include "plot_svg.h"
 #include "plot_input.h"
@@ -80,6 +82,15 @@ void draw(const PlotOptions& options) {
                   track_count, MAX_DRAWN_TRACKS);
         }
         for (size_t t = 0; t < track_count; ++t) settings.tracks.push_back(t);
+    }
+    if (options.html) {
+        // Everything that can fail on the result fails before the output is opened.
+        const ViewerData data = viewer_data(document, settings.tracks);
+        OutputFile out(options.output_path);
+        const bool from_stdin = options.input_path.empty() || options.input_path == "-";
+        write_html_page(document, data, from_stdin ? "standard input" : options.input_path, out);
+        out.finish();
+        return;
     }
     settings.profile_positions = profile_positions(document, options.profile_orders);
     settings.panel_width = options.panel_width;

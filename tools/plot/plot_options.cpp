@@ -11,6 +11,7 @@ const char* const PLOT_USAGE =
     "Usage: aligncluster-plot [-o FILE] [--track N] [--profiles LIST] [--width PIXELS]\n"
     "                         [--row-height PIXELS] [--x-origin X] [--x-step S]\n"
     "                         [--x-title TEXT] [--shared-scale] [RESULT]\n"
+    "       aligncluster-plot --html [-o FILE] [--track N] [RESULT]\n"
     "\n"
     "Draws a result document of aligncluster as one self-contained SVG picture: the\n"
     "dendrogram of the merges, and for every track index a heatmap with one row per\n"
@@ -37,6 +38,10 @@ const char* const PLOT_USAGE =
     "  --x-title TEXT     caption of the position axis (default: position in the\n"
     "                     root's frame)\n"
     "  --shared-scale     one colour scale for every heatmap instead of one each\n"
+    "  --html             write one self-contained HTML page instead: the dendrogram\n"
+    "                     and heatmaps on canvas, zoomable to every row, with hover\n"
+    "                     details, a cluster cut and a search (at most 33554432\n"
+    "                     heatmap cells: input sequences x frame width x tracks)\n"
     "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n"
     "\n"
@@ -116,6 +121,8 @@ PlotOptions parse_plot_options(int argc, char** argv) {
             options.frame_labels.title = value();
         } else if (std::strcmp(arg, "--shared-scale") == 0) {
             options.shared_scale = true;
+        } else if (std::strcmp(arg, "--html") == 0) {
+            options.html = true;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             fatal("Error: unknown option \"%s\" (see aligncluster-plot --help)\n", arg);
         } else if (have_input) {

@@ -15,6 +15,7 @@ struct PlotOptions {
     int row_height = 0;  // 0: chosen from the number of rows
     FrameLabels frame_labels;
     bool shared_scale = false;
+    bool html = false;  // the interactive page instead of the SVG picture
     bool help = false;
     bool version = false;
 };
