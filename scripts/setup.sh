@@ -6,6 +6,8 @@ set -euo pipefail
 # command to look for -> Debian package that provides it
 declare -A needed_commands=(
   [cmake]=cmake [g++]=g++ [ninja]=ninja-build [jq]=jq [python3]=python3 [pkg-config]=pkg-config
+  # The viewer page of aligncluster-plot --html is tested in headless Chromium from Node.
+  [chromium]=chromium [node]=nodejs [npm]=npm
 )
 # file to look for -> Debian package that provides it
 declare -A needed_files=(
@@ -39,12 +41,24 @@ for file in "${!needed_files[@]}"; do
   fi
 done
 
-if ((${#missing[@]} == 0)); then exit 0; fi
+# The browser tests' driver, puppeteer-core, from the npm registry into tests/viewer/
+# (ignored by git), at the version of its lock file; it downloads no browser.
+install_viewer_driver() {
+  local folder=tests/viewer
+  [[ -d $folder/node_modules/puppeteer-core ]] && return 0
+  echo "Installing puppeteer-core into $folder/node_modules" >&2
+  (cd "$folder" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2) ||
+    echo "Could not install puppeteer-core: the browser tests will be skipped" >&2
+}
+cd "$(dirname "$0")/.."
+
+if ((${#missing[@]} == 0)); then install_viewer_driver; exit 0; fi
 if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null 2>&1; then
   echo "Installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq >&2
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  install_viewer_driver
 else
   echo "Missing packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2
