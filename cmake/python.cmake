@@ -87,6 +87,7 @@ if(ALIGNCLUSTER_PYTHON_MODULE)
   target_include_directories(aligncluster_python SYSTEM PRIVATE
     ${ALIGNCLUSTER_PYTHON_INCLUDE} ${ALIGNCLUSTER_PYBIND11_INCLUDE})
   target_link_libraries(aligncluster_python PRIVATE aligncluster_core_pic)
+  target_compile_definitions(aligncluster_python PRIVATE ALIGNCLUSTER_VERSION="${PROJECT_VERSION}")
   set_target_properties(aligncluster_python PROPERTIES
     OUTPUT_NAME _core PREFIX "" SUFFIX "${ALIGNCLUSTER_PYTHON_SUFFIX}"
     LIBRARY_OUTPUT_DIRECTORY ${ALIGNCLUSTER_PYTHON_PACKAGE}

@@ -21,12 +21,17 @@ declare -A needed_files=(
   [/usr/include/pybind11/pybind11.h]=pybind11-dev
   [/usr/bin/python3-config]=python3-dev
   [/usr/lib/python3/dist-packages/pytest/__init__.py]=python3-pytest
+  # The module's estimator is tested in scikit-learn's pipelines and grid searches;
+  # pip installs it from the sources into a virtual environment with setuptools.
+  [/usr/lib/python3/dist-packages/sklearn/__init__.py]=python3-sklearn
+  [/usr/lib/python3/dist-packages/setuptools/__init__.py]=python3-setuptools
+  [/usr/lib/python3/dist-packages/pip/__init__.py]=python3-pip
   # The FFT of the best shift search's candidate filter.
   [/usr/include/fftw3.h]=libfftw3-dev
 )
 # Open MPI for aligncluster-mpi, asked of dpkg: its headers lie in a folder of the
 # architecture's name.
-for package in libopenmpi-dev openmpi-bin; do needed_files[/nonexistent/$package]=$package; done
+for package in libopenmpi-dev openmpi-bin python3-venv; do needed_files[/nonexistent/$package]=$package; done
 for extra in ${ALIGNCLUSTER_EXTRA_PACKAGES:-}; do needed_files[/nonexistent/$extra]=$extra; done
 
 missing=()

@@ -174,6 +174,7 @@ py::bytes document_with_floats(const py::bytes& document, const FloatArray& floa
 
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The clustering tool run inside the process (see the aligncluster package).";
+    module.attr("version") = ALIGNCLUSTER_VERSION;
     module.def("run", &run, py::arg("document"),
                "Runs the tool on a document text; a dict of the result, or of the error.");
     module.def("float_list_text", &float_list_text, py::arg("values"),

@@ -11,10 +11,13 @@ import warnings
 
 from . import _core
 from ._document import input_document
+from ._estimator import AlignCluster
 from ._read import read_result
 from ._result import Aligned, Profile, Result
 
-__all__ = ["Aligned", "Error", "Profile", "Result", "cluster", "input_document", "read_result", "run_document"]
+__version__ = _core.version
+
+__all__ = ["AlignCluster", "Aligned", "Error", "Profile", "Result", "cluster", "input_document", "read_result", "run_document"]
 
 
 class Error(RuntimeError):
