@@ -47,6 +47,8 @@ CommandLine parse_command_line(int argc, char** argv) {
                 line.help = true;
             } else if (std::strcmp(argument, "--version") == 0) {
                 line.version = true;
+            } else if (std::strcmp(argument, "--exact-numbers") == 0) {
+                line.exact_numbers = true;
             } else if (std::strcmp(argument, "-o") == 0 || std::strcmp(argument, "--output") == 0) {
                 if (i + 1 == argc) usage_error("no file name after", argument);
                 if (line.output_path != nullptr) usage_error("a second output file", argv[i + 1]);

@@ -8,6 +8,9 @@ struct CommandLine {
     bool quiet = false;
     bool help = false;     // --help or -h
     bool version = false;  // --version
+    // --exact-numbers: the result's floating-point numbers in the shortest form that
+    // reads back to the same value, instead of six decimals.
+    bool exact_numbers = false;
     // The result document's file (-o, --output), or null for standard output.
     const char* output_path = nullptr;
     // The input document's file, or null for standard input.

@@ -62,7 +62,7 @@ int run_program(int argc, char** argv, const ProgramSteps& steps) {
          static_cast<double>(static_cast<uint64_t>(t1 - t0)) / 1000.0);
 
     if (steps.writes_result) {
-        output_json();
+        output_json(line.exact_numbers ? NumberFormat::exact : NumberFormat::six_decimals);
         stdout_buffer_flush();
         finish_result_file();
     }

@@ -16,7 +16,7 @@
 namespace {
 
 #define USAGE_FIRST_LINE \
-    "Usage: aligncluster [--quiet] [-o FILE] [INPUT] [SEQUENCECOUNT [TRACKCOUNT]]\n"
+    "Usage: aligncluster [--quiet] [--exact-numbers] [-o FILE] [INPUT] [SEQUENCECOUNT [TRACKCOUNT]]\n"
 
 constexpr const char* USAGE_HEAD =
     USAGE_FIRST_LINE
@@ -35,6 +35,10 @@ constexpr const char* USAGE_HEAD =
     "  -o, --output FILE  write the result document to FILE; an existing FILE is\n"
     "                     replaced only once the whole document is written (\"-\":\n"
     "                     standard output)\n"
+    "  --exact-numbers    write every floating-point number of the result in the\n"
+    "                     shortest form that reads back to the same value (1e-07),\n"
+    "                     not with six decimals (0.000000); for profiles on a small\n"
+    "                     scale\n"
     "  --quiet            leave out the counts, the progress and the processing\n"
     "                     time; warnings and errors are still written\n"
     "  --                 the arguments after it are no options\n"

@@ -4,6 +4,7 @@
 
 #include "core/records.h"
 #include "output/fixed_format.h"
+#include "output/shortest_format.h"
 #include "output/utf8_scan.h"
 
 void emit_int(int32_t value) {
@@ -11,9 +12,14 @@ void emit_int(int32_t value) {
     stdout_write(text, format_int(value, text));
 }
 
-void emit_float(float value) {
+void emit_float(float value, NumberFormat format) {
     if (!std::isfinite(value)) {
         stdout_write("null", 4);
+        return;
+    }
+    if (format == NumberFormat::exact) {
+        char text[SHORTEST_FLOAT_MAX_BYTES];
+        stdout_write(text, format_shortest(value, text));
         return;
     }
     char text[FIXED6_MAX_BYTES];

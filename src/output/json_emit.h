@@ -12,9 +12,15 @@ inline void emit_literal(const char* text) { stdout_write(text, std::strlen(text
 // "%d".
 void emit_int(int32_t value);
 
-// "%f" of the value widened to double; `null` for a value that is not finite, which
-// has no JSON number form.
-void emit_float(float value);
+// How the floating-point numbers of a document are written: six_decimals is "%f" of the
+// value widened to double, the stable format; exact is the shortest text that reads
+// back to the same single-precision value, for profiles on a scale that six decimals
+// would round away.
+enum class NumberFormat { six_decimals, exact };
+
+// The value in the format; `null` for a value that is not finite, which has no JSON
+// number form.
+void emit_float(float value, NumberFormat format = NumberFormat::six_decimals);
 
 // The contents of a JSON string (without the quotes) for a stored text field, always
 // valid UTF-8: the quotation mark, the backslash and the control characters are escaped,

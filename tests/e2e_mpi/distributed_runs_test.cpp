@@ -193,7 +193,7 @@ TEST(DistributedRuns, SameErrorsAndStatusForBadInput) {
 }
 
 // The command line as the single-process tool reads it: the input from a file, the
-// result to a file (written by process 0 alone), and the same refusals.
+// result to a file (written by process 0 alone), exact numbers, and the same refusals.
 TEST(DistributedRuns, SameCommandLine) {
     if (!BUILT) GTEST_SKIP() << "built without MPI";
     char pattern[] = "/tmp/aligncluster-mpi-files-XXXXXX";
@@ -208,6 +208,11 @@ TEST(DistributedRuns, SameCommandLine) {
     EXPECT_EQ(to_file.out, "");
     EXPECT_EQ(read_file(out_path), single.out);
     expect_same_run(single, ToolResult{single.out, to_file.err, to_file.status});
+    const ToolResult exact_alone = run_tool(input, {.args = {"--quiet", "--exact-numbers"}});
+    const ToolResult exact = run_distributed(input, 2, "", 1, {"--quiet", "--exact-numbers"});
+    EXPECT_NE(exact_alone.out, single.out);
+    EXPECT_EQ(exact.out, exact_alone.out);
+    EXPECT_EQ(exact.err, "");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"-x"}, {"-o"}, {(dir / "missing.json").string()}, {"-o", (dir / "none" / "r.json").string()}}) {
         SCOPED_TRACE(args.back());

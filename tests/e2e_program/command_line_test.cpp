@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string USAGE_LINE = "Usage: aligncluster [--quiet] [-o FILE] [INPUT] [SEQUENCECOUNT [TRACKCOUNT]]\n";
+const std::string USAGE_LINE = "Usage: aligncluster [--quiet] [--exact-numbers] [-o FILE] [INPUT] [SEQUENCECOUNT [TRACKCOUNT]]\n";
 const std::string TWO_SEQUENCES =
     "{\"sequencecount\":2,\"trackcount\":1,\"l\":[{\"tracks\":[{\"trk\":[1,2,3]}]},"
     "{\"tracks\":[{\"trk\":[2,3,4]}]}],\"n\":null}";

@@ -18,7 +18,7 @@ TEST(InfoOptions, HelpAndItsShortFormPrintTheUsageAndExitZero) {
         const ToolResult r = run_tool("", {.args = {flag}});
         EXPECT_EQ(r.status, 0) << flag;
         EXPECT_EQ(r.err, "") << flag;
-        EXPECT_EQ(r.out.rfind("Usage: aligncluster [--quiet] [-o FILE] [INPUT] [SEQUENCECOUNT [TRACKCOUNT]]\n", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.rfind("Usage: aligncluster [--quiet] [--exact-numbers] [-o FILE] [INPUT] [SEQUENCECOUNT [TRACKCOUNT]]\n", 0), 0u) << r.out;
         // The usage names every settings key with its default and the exit statuses.
         for (const char* piece : {"\"mergeStyle\"     [1]", "\"scoreStyle\"     [1]", "\"normalization\"  [3]",
                                   "\"weighting\"      [1]", "\"usemirroring\"   [0]", "\"cuts\"           [0.06666]",
