@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "compare/instruction_set.h"
-#include "compare/shift_filter.h"
 #include "compare/shift_search.h"
-#include "compare/shift_search_fast.h"
+#include "compare/search_strategy.h"
 #include "compare/shift_search_reference.h"
 #include "compare/track_stats.h"
 #include "core/records.h"
@@ -140,14 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
         }
-        const TrackScoresKernel kernel = runnable_instruction_sets().back()->track_scores;
+        const InstructionSet& widest = *runnable_instruction_sets().back();
         ScoreEntry filtered[2] = {{1.0f, 99, 7}, {1.0f, 99, 7}};
-        const FirstTrackLengths lengths = first_track_lengths(views, a, b);
+        const SearchTracks records = SearchTracks::of_records(sequences.data(), tracks.data(), mirror.data());
         const FilterOutcome outcomes[2] = {
-            bestScore_filtered(kernel, sequences.data(), tracks.data(), mirror.data(), &filtered[0], a, b, minCommon,
-                               usemirroring, normType, scoreType),
-            bestScore_filtered_over(kernel, views, admissible_shifts(lengths.lenA, lengths.lenB, minCommon),
-                                    &filtered[1], a, b, usemirroring, normType, scoreType)};
+            filter_search(pair_search(records, minCommon, a, b, &filtered[0]), {records, settings, widest}),
+            filter_search(pair_search(views, minCommon, a, b, &filtered[1]), {views, settings, widest})};
         for (int source = 0; source < 2; ++source) {
             const ScoreEntry& e = filtered[source];
             if (outcomes[source].searched &&

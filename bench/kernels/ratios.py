@@ -23,7 +23,7 @@ def main():
         # Only the kernels' whole searches, from the records or from the views; the
         # candidate filter's benchmarks name more.
         kind = entry["run_name"].split("/")[0]
-        if kind not in ("bestScore", "bestScore_over", "bestScores_over"):
+        if kind not in ("bestScore", "bestScore_views", "bestScores"):
             continue
         _, style, length, target = entry["run_name"].split("/")
         # The many-pair searches count per pair.

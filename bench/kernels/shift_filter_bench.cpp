@@ -12,10 +12,9 @@
 #include "bench_tracks.h"
 #include "compare/fft_correlation.h"
 #include "compare/instruction_set.h"
-#include "compare/shift_filter.h"
 #include "compare/shift_kernel.h"
 #include "compare/shift_search.h"
-#include "compare/shift_search_fast.h"
+#include "compare/search_strategy.h"
 #include "compare/shift_search_reference.h"
 
 namespace {
@@ -39,6 +38,12 @@ void make_pair(Pair& p, BenchData data, int length) {
     for (int x = 0; x < 2; ++x) p.views[x] = search_track_of(p.tracks[x]);
 }
 
+// The scan of every shift of the pair (0, 1) from the records.
+void scan_records(const SearchTracks& records, const SearchContext& context, ScoreEntry* out) {
+    PairSearch search = pair_search(records, context.settings.minCommon, 0, 1, out);
+    search_scan(&search, 1, context);
+}
+
 // dispatch: bestScore from the records, which chooses; dispatch_views: bestScore from the
 // views, as the run calls it; both with the widest instruction set.
 enum class Way { plain, scan, filter, dispatch, dispatch_views };
@@ -51,7 +56,9 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
     // one in force, which an earlier benchmark may have left at another.
     const InstructionSet& widest = *runnable_instruction_sets().back();
     set_search_instruction_set(way == Way::plain ? plain_instruction_set() : widest);
-    const TrackScoresKernel kernel = widest.track_scores;
+    const SearchTracks records = SearchTracks::of_records(p.sequences, p.tracks, nullptr);
+    const SearchSettings settings{0.2f, 0, 3, style};
+    const SearchContext context{records, settings, widest};
     ScoreEntry out{};
     double candidates = 0, searched = 0, searches = 0;
     for (auto _ : state) {
@@ -60,18 +67,17 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
                 bestScore_reference(p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
                 break;
             case Way::scan:
-                bestScore_with_kernel(kernel, p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+                scan_records(records, context, &out);
                 break;
             case Way::dispatch:
-                out = bestScore(SearchTracks::of_records(p.sequences, p.tracks, nullptr), {0.2f, 0, 3, style}, 0, 1);
+                out = bestScore(records, settings, 0, 1);
                 break;
             case Way::dispatch_views:
-                out = bestScore(views, {0.2f, 0, 3, style}, 0, 1);
+                out = bestScore(views, settings, 0, 1);
                 break;
             case Way::filter: {
-                const FilterOutcome o =
-                    bestScore_filtered(kernel, p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
-                if (!o.searched) bestScore_with_kernel(kernel, p.sequences, p.tracks, nullptr, &out, 0, 1, 0.2f, 0, 3, style);
+                const FilterOutcome o = filter_search(pair_search(records, 0.2f, 0, 1, &out), context);
+                if (!o.searched) scan_records(records, context, &out);
                 candidates += o.candidates;
                 searched += o.searched;
                 searches += 1;

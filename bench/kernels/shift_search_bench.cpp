@@ -1,9 +1,9 @@
 // One best shift search per score style and track length, for the plain kernel and for
 // every vectorised target this processor runs, on one thread, from the records
 // ("bestScore/...") and, at the short lengths where the fixed costs of a call weigh
-// most, from the dense views the run searches ("bestScore_over/..."). "terms" counts
+// most, from the dense views the run searches ("bestScore_views/..."). "terms" counts
 // the position-shift pairs the style sums over (the overlap, or the union for style 1).
-// "bestScores_over/..." searches one first track against a row of second tracks, as
+// "bestScores/..." searches one first track against a row of second tracks, as
 // a row of the fill does, and counts its time per pair ("pairs" per iteration).
 #include <benchmark/benchmark.h>
 
@@ -118,8 +118,8 @@ void register_targets(const char* kind, void (*run)(benchmark::State&, const Ins
 const int registered = [] {
     for (int style = 0; style <= 3; ++style) {
         for (int length : {16, 32, 64, 200, 512, 1024}) register_targets("bestScore", search, style, length);
-        for (int length : {16, 64}) register_targets("bestScore_over", search_over, style, length);
-        for (int length : {16, 32, 64}) register_targets("bestScores_over", search_row, style, length);
+        for (int length : {16, 64}) register_targets("bestScore_views", search_over, style, length);
+        for (int length : {16, 32, 64}) register_targets("bestScores", search_row, style, length);
     }
     return 0;
 }();

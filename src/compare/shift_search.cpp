@@ -1,34 +1,143 @@
+// The entries of the best shift search and the one rule that chooses its strategy.
 #include "compare/shift_search.h"
 
+#include <cstdint>
+
 #include "compare/instruction_set.h"
-#include "compare/shift_filter.h"
-#include "compare/shift_search_fast.h"
-#include "compare/shift_search_reference.h"
+#include "compare/search_strategy.h"
+#include "compare/short_pair_lanes.h"
+
+namespace {
+
+enum class Strategy { plain, lanes, filter, scan };
+
+// Whether the filter is expected to be faster than scanning every shift, from the
+// first tracks' lengths, the range and the style: the shorter first track from which
+// the filter beats the vectorised scan of every shift (AVX-512) with minCommon 0.2,
+// measured per style by bench_kernels "filter/...". The scan's cost grows with shifts
+// times overlap, the filter's mostly with the FFT size; fewer shifts (a larger
+// minCommon) scale the scan down.
+bool filter_pays(FirstTrackLengths lengths, ShiftRange range, int scoreType) {
+    constexpr int PAYS_FROM[4] = {320, 112, 48, 320};
+    if (scoreType < 0 || scoreType > 3) return false;
+    const int64_t least = PAYS_FROM[scoreType];
+    const int64_t shorter = lengths.lenA < lengths.lenB ? lengths.lenA : lengths.lenB;
+    const int64_t shifts = static_cast<int64_t>(range.last) - range.first + 1;
+    return shorter >= least && shifts * shorter >= 2 * least * least;
+}
+
+bool all_short(const SearchTrack* tracks, ptrdiff_t N) {
+    for (ptrdiff_t t = 0; t < N; ++t) {
+        if (tracks[t].length > SHORT_LANE_LONGEST) return false;
+    }
+    return true;
+}
+
+// Whether the lane search takes the pair: dense views of every side it reads, every
+// track short and every shift within the lanes' reach.
+bool lanes_take(const PairSearch& search, const SearchSettings& settings) {
+    const PairTracks& tracks = search.tracks;
+    const ShiftRange range = search.range;
+    const bool within = range.first > range.last ||
+                        (range.first >= -SHORT_LANE_FARTHEST && range.last <= SHORT_LANE_FARTHEST);
+    if (!tracks.dense() || tracks.ntracks <= 0 || !within) return false;
+    if (settings.usemirroring && tracks.mirrored_views() == nullptr) return false;
+    return all_short(tracks.first_views(), tracks.ntracks) && all_short(tracks.second_views(), tracks.ntracks) &&
+           (settings.usemirroring == 0 || all_short(tracks.mirrored_views(), tracks.ntracks));
+}
+
+// The cost rule, the one place the strategy is chosen. The plain instruction set runs
+// the plain search. Otherwise, cheapest first:
+// - lanes, for searches made several at a time whose tracks are all short (at most
+//   SHORT_LANE_LONGEST values) within +-SHORT_LANE_FARTHEST shifts: the fixed costs of
+//   a search are paid once per vector of pairs. Where the filter pays too (style 2 from
+//   48 values) it beats 8 and 4 lanes (length 64: about 1.2-1.6 us a pair against 1.8
+//   and 3.7 us) but not 16 (1.1 us);
+// - the filter, where filter_pays: long first tracks and many shifts;
+// - the scan of every shift, which takes every search and every search declined.
+Strategy choose_strategy(const PairSearch& search, const SearchContext& context, bool batched) {
+    const SearchSettings& settings = context.settings;
+    if (is_plain(context.set)) return Strategy::plain;
+    const int scoreType = settings.scoreType;
+    const bool style_known = scoreType >= 0 && scoreType <= 3;
+    const auto filter = [&] { return search.tracks.ntracks > 0 && filter_pays(search.lengths, search.range, scoreType); };
+    if (batched && style_known && lanes_take(search, settings) && (context.set.lanes >= 16 || !filter())) {
+        return Strategy::lanes;
+    }
+    return filter() ? Strategy::filter : Strategy::scan;
+}
+
+SearchStrategy strategy_of(Strategy strategy) {
+    switch (strategy) {
+        case Strategy::plain:
+            return search_plain;
+        case Strategy::lanes:
+            return search_lanes;
+        case Strategy::filter:
+            return search_filter;
+        case Strategy::scan:
+            break;
+    }
+    return search_scan;
+}
+
+// admissible_shifts of the lengths last asked for: the pairs of a row mostly share both.
+struct RecentRange {
+    float minCommon;
+    int lenA = -1, lenB = -1;
+    int first = 1, last = 0;  // apart, not as a ShiftRange: a partial store of one
+                              // would stall the whole load that follows
+
+    ShiftRange of(FirstTrackLengths lengths) {
+        if (lengths.lenA != lenA || lengths.lenB != lenB) {
+            lenA = lengths.lenA;
+            lenB = lengths.lenB;
+            const ShiftRange range = admissible_shifts(lenA, lenB, minCommon);
+            first = range.first;
+            last = range.last;
+        }
+        return {first, last};
+    }
+};
+
+// Searches at most this many pairs of a many-pair call at a time, sorted by strategy.
+constexpr int BATCH = 64;
+constexpr int STRATEGIES = 4;
+
+}  // namespace
 
 ScoreEntry bestScore(const SearchTracks& data, const SearchSettings& settings, int a, int b) {
-    const auto [minCommon, usemirroring, normType, scoreType] = settings;
     ScoreEntry out{};
-    const InstructionSet& set = search_instruction_set();
-    if (is_plain(set)) {
-        bestScore_reference(data.sequences, data.tracks, data.mirrorTracks, &out, a, b, minCommon, usemirroring,
-                            normType, scoreType);
-        return out;
+    PairSearch search = pair_search(data, settings.minCommon, a, b, &out);
+    const SearchContext context{data, settings, search_instruction_set()};
+    if (strategy_of(choose_strategy(search, context, false))(&search, 1, context) > 0) {
+        search_scan(&search, 1, context);
     }
-    const TrackScoresKernel kernel = set.track_scores;
-    if (data.ntracks == nullptr) {
-        if (!bestScore_through_filter(kernel, data.sequences, data.tracks, data.mirrorTracks, &out, a, b, minCommon,
-                                      usemirroring, normType, scoreType)) {
-            bestScore_with_kernel(kernel, data.sequences, data.tracks, data.mirrorTracks, &out, a, b, minCommon,
-                                  usemirroring, normType, scoreType);
-        }
-        return out;
-    }
-    const FirstTrackLengths lengths = first_track_lengths(data, a, b);
-    const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
-    if (shift_filter_pays(lengths.lenA, lengths.lenB, range, scoreType) &&
-        bestScore_filtered_over(kernel, data, range, &out, a, b, usemirroring, normType, scoreType).searched) {
-        return out;
-    }
-    bestScore_with_kernel_over(kernel, data, range, &out, a, b, usemirroring, normType, scoreType);
     return out;
+}
+
+void bestScores(const SearchTracks& data, const SearchSettings& settings, const SequencePair* pairs, int count,
+                ScoreEntry* out) {
+    const SearchContext context{data, settings, search_instruction_set()};
+    RecentRange ranges{settings.minCommon};
+    PairSearch sorted[STRATEGIES][BATCH];
+    for (int from = 0; from < count; from += BATCH) {
+        const int size = count - from < BATCH ? count - from : BATCH;
+        int sizes[STRATEGIES] = {};
+        for (int k = from; k < from + size; ++k) {
+            const PairTracks tracks = pair_tracks(data, pairs[k].first, pairs[k].second);
+            const FirstTrackLengths lengths = tracks.first_lengths();
+            const PairSearch search{tracks, lengths, ranges.of(lengths), &out[k]};
+            const int s = static_cast<int>(choose_strategy(search, context, true));
+            sorted[s][sizes[s]++] = search;
+        }
+        // The scan comes last: it takes what the others decline.
+        const int scan = static_cast<int>(Strategy::scan);
+        for (int s = 0; s < STRATEGIES; ++s) {
+            if (s == scan) continue;
+            const int declined = strategy_of(static_cast<Strategy>(s))(sorted[s], sizes[s], context);
+            for (int d = 0; d < declined; ++d) sorted[scan][sizes[scan]++] = sorted[s][d];
+        }
+        search_scan(sorted[scan], sizes[scan], context);
+    }
 }

@@ -1,7 +1,10 @@
-// The best shift search between two sequences, run by the kernel chosen at run time.
-// Track t of the sequence at position x is pool[x * N + t], N being the ntracks of the
-// FIRST sequence, for both sequences. The searches only read the pools; threads call
-// them concurrently.
+// The best shift search between two sequences: the two entries of the search. Each
+// forms a search's shifts once, chooses its strategy by one cost rule (shift_search.cpp:
+// the plain search, lanes of short pairs, the FFT candidate filter or the scan of every
+// shift; search_strategy.h) and runs it with the instruction set in force
+// (instruction_set.h). Track t of the sequence at position x is pool[x * N + t], N being
+// the ntracks of the FIRST sequence, for both sequences. The searches only read the
+// pools; threads call them concurrently.
 #pragma once
 
 #include "compare/search_settings.h"
@@ -24,6 +27,7 @@ ScoreEntry bestScore(const SearchTracks& data, const SearchSettings& settings, i
 
 // bestScore of every pair: out[k] for pairs[k]. Pairs of short tracks are searched
 // several at a time, one pair per vector lane (compare/short_pair_lanes.h); the others
-// one by one. The same results bit for bit, in whatever order the pairs come.
+// one by one. The same results bit for bit, in whatever order the pairs come; the
+// fill, the line update and the MPI run search through this entry.
 void bestScores(const SearchTracks& data, const SearchSettings& settings, const SequencePair* pairs,
                 int count, ScoreEntry* out);

@@ -14,10 +14,9 @@
 #include "compare/fft_correlation.h"
 #include "compare/instruction_set.h"
 #include "compare/score_intervals.h"
-#include "compare/shift_filter.h"
 #include "compare/shift_kernel.h"
 #include "compare/shift_search.h"
-#include "compare/shift_search_fast.h"
+#include "compare/search_strategy.h"
 #include "compare/shift_search_reference.h"
 #include "compare/similarity.h"
 #include "search_test_support.h"
@@ -247,16 +246,16 @@ enum class Source { records, views };
 
 FilterOutcome filtered_from(Source source, const SequencePools& p, ScoreEntry* out, int a, int b, float minCommon,
                             int mirroring, int norm, int style) {
-    const TrackScoresKernel kernel = instruction_set_named("portable")->track_scores;
+    const SearchSettings settings{minCommon, mirroring, norm, style};
+    const InstructionSet& portable = *instruction_set_named("portable");
     if (source == Source::records) {
-        return bestScore_filtered(kernel, p.sequences.data(), p.tracks.data(), mirroring ? p.mirror.data() : nullptr,
-                                  out, a, b, minCommon, mirroring, norm, style);
+        const SearchTracks records =
+            SearchTracks::of_records(p.sequences.data(), p.tracks.data(), mirroring ? p.mirror.data() : nullptr);
+        return filter_search(pair_search(records, minCommon, a, b, out), {records, settings, portable});
     }
     SearchViews views(p);
     if (!mirroring) views.data.mirrored = nullptr;
-    const FirstTrackLengths lengths = first_track_lengths(views.data, a, b);
-    return bestScore_filtered_over(kernel, views.data, admissible_shifts(lengths.lenA, lengths.lenB, minCommon), out,
-                                   a, b, mirroring, norm, style);
+    return filter_search(pair_search(views.data, minCommon, a, b, out), {views.data, settings, portable});
 }
 
 // The filtered search from both sources against the plain one; counts how often the

@@ -32,8 +32,8 @@ TEST(RunState, EveryFileHoldingStateRegistersIt) {
     for (const char* file : {"core/state", "core/notes", "core/fatal", "core/stdout_buffer", "core/file_replacement",
                              "core/run_stop", "input/reader_state",
                              "cluster/compute", "compare/instruction_set", "merge/alignment", "merge/mirroring",
-                             "compare/fft_correlation", "compare/score_intervals", "compare/shift_filter",
-                             "compare/shift_search_fast", "compare/shift_kernel_body"}) {
+                             "compare/fft_correlation", "compare/score_intervals", "compare/search_filter",
+                             "compare/search_scan", "compare/shift_kernel_body"}) {
         EXPECT_TRUE(registered(file)) << file;
     }
 }

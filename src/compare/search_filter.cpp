@@ -1,10 +1,15 @@
-#include "compare/shift_filter.h"
-
+// The filter strategy. Intervals that hold the plain kernel's sequence score at every
+// shift (score_intervals.h) rule out each shift whose interval lies wholly below
+// another's: it scores strictly below the winner. The exact kernel scores the few
+// shifts left, and the plain scan's tie rules choose among them, in the plain scan's
+// order.
 #include <cstddef>
 #include <cstdint>
 
 #include "compare/running_best.h"
 #include "compare/score_intervals.h"
+#include "compare/search_strategy.h"
+#include "compare/shift_kernel.h"
 #include "core/run_state.h"
 
 namespace {
@@ -28,16 +33,20 @@ struct FilterScratch {
 };
 thread_local FilterScratch filter_scratch;
 [[maybe_unused]] const bool registered =
-    register_run_state("compare/shift_filter: per-thread sums", nullptr);
+    register_run_state("compare/search_filter: per-thread sums", nullptr);
 
 IntervalSums sums_of(SideScratch& side) { return {side.approx, side.error, side.magnitude}; }
 
-// The search through the filter over a range of shifts; track_of(side, t) gives the
-// view of track t of the first sequence (side 0), of the second (side 1) and of the
-// second's mirrored copy (side 2, asked for only with mirroring).
-template <typename TrackOf>
-FilterOutcome filtered(TrackScoresKernel kernel, ptrdiff_t N, TrackOf track_of, ShiftRange range,
-                       ScoreEntry* out, int usemirroring, int normType, int scoreType) {
+}  // namespace
+
+FilterOutcome filter_search(const PairSearch& search, const SearchContext& context) {
+    const PairTracks& tracks = search.tracks;
+    const ShiftRange range = search.range;
+    const TrackScoresKernel kernel = context.set.track_scores;
+    const ptrdiff_t N = tracks.ntracks;
+    const int usemirroring = context.settings.usemirroring;
+    const int normType = context.settings.normType;
+    const int scoreType = context.settings.scoreType;
     if (scoreType < 0 || scoreType > 3 || range.first > range.last) return {false, 0, 0};
     const int first = range.first;
     const int count = range.last - range.first + 1;
@@ -48,10 +57,10 @@ FilterOutcome filtered(TrackScoresKernel kernel, ptrdiff_t N, TrackOf track_of, 
     IntervalSums sums[2] = {sums_of(side[0]), sums_of(side[1])};
     int pairs[2] = {0, 0};  // active pairs per side: the mirrored copies' flags count for their side
     for (ptrdiff_t t = 0; t < N; ++t) {
-        const SearchTrack A = track_of(0, t);
+        const SearchTrack A = tracks.first(t);
         if (!A.active) continue;
-        const SearchTrack B = track_of(1, t);
-        const SearchTrack Bm = usemirroring ? track_of(2, t) : SearchTrack{};
+        const SearchTrack B = tracks.second(0, t);
+        const SearchTrack Bm = usemirroring ? tracks.second(1, t) : SearchTrack{};
         const SearchTrack* direct = B.active ? &B : nullptr;
         const SearchTrack* mirrored = Bm.active ? &Bm : nullptr;
         pairs[0] += direct != nullptr;
@@ -84,8 +93,8 @@ FilterOutcome filtered(TrackScoresKernel kernel, ptrdiff_t N, TrackOf track_of, 
             float* sum = here.exact + from;
             for (int k = 0; k < run; ++k) sum[k] = 0.0f;
             for (ptrdiff_t t = 0; t < N; ++t) {
-                const SearchTrack A = track_of(0, t);
-                const SearchTrack B = track_of(1 + m, t);
+                const SearchTrack A = tracks.first(t);
+                const SearchTrack B = tracks.second(m, t);
                 if (!A.active || !B.active) continue;
                 kernel(A, B, first + from, run, normType, scoreType, track);
                 for (int k = 0; k < run; ++k) sum[k] += track[k];
@@ -107,54 +116,14 @@ FilterOutcome filtered(TrackScoresKernel kernel, ptrdiff_t N, TrackOf track_of, 
         best.offer(side[m].exact[k], first + k, static_cast<uint8_t>(m));
         ++next[m];
     }
-    *out = {best.score, static_cast<int16_t>(best.shift), best.mirrored};
+    *search.out = {best.score, static_cast<int16_t>(best.shift), best.mirrored};
     return {true, total, sides * count};
 }
 
-}  // namespace
-
-FilterOutcome bestScore_filtered(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
-                                 const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
-                                 int usemirroring, int normType, int scoreType) {
-    const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
-    const ptrdiff_t N = sequences[a].ntracks;
-    const auto track_of = [&](int side, ptrdiff_t t) {
-        return search_track_of(side == 0 ? tracks[a * N + t] : side == 1 ? tracks[b * N + t] : mirrorTracks[b * N + t]);
-    };
-    return filtered(kernel, N, track_of, admissible_shifts(lengths.lenA, lengths.lenB, minCommon), out,
-                    usemirroring, normType, scoreType);
-}
-
-FilterOutcome bestScore_filtered_over(TrackScoresKernel kernel, const SearchTracks& data, ShiftRange range,
-                                      ScoreEntry* out, int a, int b, int usemirroring, int normType,
-                                      int scoreType) {
-    const ptrdiff_t N = data.ntracks[a];
-    const auto track_of = [&](int side, ptrdiff_t t) {
-        return side == 0 ? data.direct[a * N + t] : side == 1 ? data.direct[b * N + t] : data.mirrored[b * N + t];
-    };
-    return filtered(kernel, N, track_of, range, out, usemirroring, normType, scoreType);
-}
-
-bool shift_filter_pays(int lenA, int lenB, ShiftRange range, int scoreType) {
-    // The shorter first track from which the filter beats the vectorised scan of every
-    // shift (AVX-512) with minCommon 0.2, measured per style by bench_kernels
-    // "filter/...": the scan's cost grows with shifts times overlap, the filter's
-    // mostly with the FFT size. Fewer shifts (a larger minCommon) scale the scan down.
-    constexpr int PAYS_FROM[4] = {320, 112, 48, 320};
-    if (scoreType < 0 || scoreType > 3) return false;
-    const int64_t least = PAYS_FROM[scoreType];
-    const int64_t shorter = lenA < lenB ? lenA : lenB;
-    const int64_t shifts = static_cast<int64_t>(range.last) - range.first + 1;
-    return shorter >= least && shifts * shorter >= 2 * least * least;
-}
-
-bool bestScore_through_filter(TrackScoresKernel kernel, const Sequence* sequences, const Track* tracks,
-                              const Track* mirrorTracks, ScoreEntry* out, int a, int b, float minCommon,
-                              int usemirroring, int normType, int scoreType) {
-    const FirstTrackLengths lengths = first_track_lengths(sequences, tracks, a, b);
-    const ShiftRange range = admissible_shifts(lengths.lenA, lengths.lenB, minCommon);
-    if (!shift_filter_pays(lengths.lenA, lengths.lenB, range, scoreType)) return false;
-    return bestScore_filtered(kernel, sequences, tracks, mirrorTracks, out, a, b, minCommon, usemirroring,
-                              normType, scoreType)
-        .searched;
+int search_filter(PairSearch* searches, int count, const SearchContext& context) {
+    int declined = 0;
+    for (int k = 0; k < count; ++k) {
+        if (!filter_search(searches[k], context).searched) searches[declined++] = searches[k];
+    }
+    return declined;
 }
