@@ -24,11 +24,11 @@
 
 namespace {
 
-ResultModel read_input(const std::string& path) {
-    if (path.empty() || path == "-") return read_plot_document(stdin, "standard input");
+ResultModel read_input(const std::string& path, bool cluster_values) {
+    if (path.empty() || path == "-") return read_plot_document(stdin, "standard input", cluster_values);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) fatal("Error: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    ResultModel document = read_plot_document(file, path);
+    ResultModel document = read_plot_document(file, path, cluster_values);
     std::fclose(file);
     return document;
 }
@@ -65,7 +65,7 @@ std::vector<int64_t> profile_positions(const ResultModel& document, const std::v
 }
 
 void draw(const PlotOptions& options) {
-    const ResultModel document = read_input(options.input_path);
+    const ResultModel document = read_input(options.input_path, !options.html);
 
     size_t track_count = 0;
     for (const ResultSequence& s : document.sequences) track_count = std::max(track_count, s.tracks.size());

@@ -12,10 +12,10 @@ namespace {
 
 }  // namespace
 
-ResultModel read_plot_document(std::FILE* file, const std::string& source) {
+ResultModel read_plot_document(std::FILE* file, const std::string& source, bool cluster_values) {
     ResultReading reading;
     reading.leaf_values = true;
-    reading.cluster_values = true;  // for the profiles of chosen clusters
+    reading.cluster_values = cluster_values;
     reading.names = true;
     reading.most_sequences = MAX_PLOT_SEQUENCES;
     reading.too_many_sequences = too_many_sequences;

@@ -378,7 +378,8 @@
     tracks.forEach((track, t) => {
       const panel = g.panels[t];
       ctx.textAlign = 'left';
-      ctx.fillText(track.name || `track ${t}`, panel.left, g.top - 18 * g.ratio, panel.width);
+      const scale = `${Number(track.low.toPrecision(4))} to ${Number(track.high.toPrecision(4))}`;
+      ctx.fillText(`${track.name || `track ${t}`}  (colours ${scale})`, panel.left, g.top - 18 * g.ratio, panel.width);
       ctx.fillText(String(first), panel.left, g.top - 4 * g.ratio, panel.width / 2);
       ctx.textAlign = 'right';
       ctx.fillText(String(last), panel.left + panel.width, g.top - 4 * g.ratio, panel.width / 2);
@@ -663,6 +664,8 @@
     },
     flatClusters: () => leafPositions.map((p) => ({ identifier: identifiers[p], cluster: clusterOf(p) })),
     clusterColour,
+    roots: () => roots.slice(),
+    children: (p) => [ss1[p], ss2[p]],
     clusterAt: (identifier) => {
       for (const p of clusterPositions) if (identifiers[p] === identifier) return p;
       return -1;
