@@ -73,10 +73,36 @@ class OutputFiles(unittest.TestCase):
         target = os.path.join(self.out_dir, "f.out")
         with open(self.path("half.csv"), "w") as f:
             f.write(HALF_WEIGHTS)
+        leaf = '{"identifier":"%s","tracks":[{"trk":[1]}],"alignmentshift":%d}'
+        documents = {
+            "forest.json": '{"sequencelist":[%s,%s]}' % (leaf % ("a", 0), leaf % ("b", 0)),
+            "empty.json": '{"sequencelist":[]}',
+            "wide.json": '{"sequencelist":[%s,%s]}' % (leaf % ("a", -2**31), leaf % ("b", 2**31 - 1)),
+            "far.json": '{"sequencelist":[%s]}' % (leaf % ("a", 2**31)),
+        }
+        for name, text in documents.items():
+            with open(self.path(name), "w") as f:
+                f.write(text)
         cases = [
             ([EXPORT, "clusters", "--k", "99", "-o", target, "result.json"],
              "Error: --k 99: the result allows 1 to 3 clusters\n"),
+            ([EXPORT, "aligned", "--track", "3", "-o", target, "result.json"],
+             "Error: --track 3: the result has 1 track indices\n"),
+            ([EXPORT, "profiles", "--merges", "1,7", "-o", target, "result.json"],
+             "Error: --merges: no cluster with merge number 7\n"),
+            ([EXPORT, "linkage", "-o", target, "forest.json"],
+             "Error: the sequences of the result form 2 trees; a linkage matrix needs one\n"),
+            ([EXPORT, "newick", "-o", target, "empty.json"],
+             "Error: empty.json: the result document's \"sequencelist\" is empty\n"),
+            ([EXPORT, "aligned", "-o", target, "wide.json"],
+             "Error: the placed tracks span 4294967296 columns, more than 1048576\n"),
+            ([EXPORT, "aligned", "-o", target, "far.json"],
+             "Error: far.json: sequence 0 has alignmentshift 2147483648, beyond 32 bits\n"),
             ([PLOT, "--track", "5", "-o", target, "result.json"], "Error: --track 5: the result has 1 track indices\n"),
+            ([PLOT, "--profiles", "9", "-o", target, "result.json"],
+             "Error: --profiles: no cluster with merge number 9\n"),
+            ([PLOT, "-o", target, "far.json"],
+             "Error: far.json: sequence 0 has alignmentshift 2147483648, beyond 32 bits\n"),
             ([IMPORT, "table.csv", "short.csv", "-o", target], "Error: short.csv has 1 rows, table.csv has 3\n"),
             ([IMPORT, "table.csv", "--weights", "half.csv", "-o", target],
              "Error: half.csv, line 2, column 3: weight 0.5 is not a whole number (the merge counts weights as whole "
@@ -85,7 +111,7 @@ class OutputFiles(unittest.TestCase):
              "Error: short.csv has 1 rows, table.csv has 3\n"),
         ]
         for command, message in cases:
-            with self.subTest(command=command[0]):
+            with self.subTest(command=command):
                 with open(target, "wb") as f:
                     f.write(OLD)
                 done = self.run_tool(command)
