@@ -25,10 +25,18 @@ if(ALIGNCLUSTER_FUZZ)
   endforeach()
 
   # The import on tables and arrays, each document it writes read back by the tool's reader.
-  add_executable(fuzz_import ${PROJECT_SOURCE_DIR}/fuzz/fuzz_import.cpp ${PROJECT_SOURCE_DIR}/fuzz/harness.cpp)
+  add_executable(fuzz_import ${PROJECT_SOURCE_DIR}/fuzz/fuzz_import.cpp ${PROJECT_SOURCE_DIR}/fuzz/harness.cpp
+                             ${PROJECT_SOURCE_DIR}/fuzz/utf8_check.cpp)
   target_include_directories(fuzz_import PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   target_link_libraries(fuzz_import PRIVATE aligncluster_import aligncluster_core)
   target_link_options(fuzz_import PRIVATE -fsanitize=fuzzer)
+
+  # The export on result documents, every subcommand, each output checked for its form.
+  add_executable(fuzz_export ${PROJECT_SOURCE_DIR}/fuzz/fuzz_export.cpp ${PROJECT_SOURCE_DIR}/fuzz/export_check.cpp
+                             ${PROJECT_SOURCE_DIR}/fuzz/harness.cpp ${PROJECT_SOURCE_DIR}/fuzz/utf8_check.cpp)
+  target_include_directories(fuzz_export PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+  target_link_libraries(fuzz_export PRIVATE aligncluster_export aligncluster_core)
+  target_link_options(fuzz_export PRIVATE -fsanitize=fuzzer)
 
   # The plotting program's reader and drawing, each picture checked for well-formed XML.
   add_executable(fuzz_plot ${PROJECT_SOURCE_DIR}/fuzz/fuzz_plot.cpp ${PROJECT_SOURCE_DIR}/fuzz/xml_check.cpp)

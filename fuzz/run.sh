@@ -3,7 +3,9 @@
 # (fuzz_parse: parser and reader; fuzz_run: whole runs; fuzz_shift_search: the
 # vectorised best shift search against the plain one; fuzz_plot: the plotting
 # program's reader and drawing, every picture checked for well-formed XML; fuzz_import:
-# the import on tables and arrays, every document it writes read by the tool's reader):
+# the import on tables and arrays, every document it writes read by the tool's reader;
+# fuzz_export: the export's every subcommand on result documents, every output checked
+# for its form):
 #   fuzz/run.sh SECONDS
 # Corpora grow in fuzz/corpus-<target>/ (seeded from fuzz/seeds, the tests and the
 # JSON conformance files of tests/json/suite/; the shift search starts from nothing),
@@ -18,7 +20,7 @@ build=${ALIGNCLUSTER_FUZZ_BUILD:-$root/build-fuzz}
 ALIGNCLUSTER_EXTRA_PACKAGES="clang libclang-rt-14-dev libomp-14-dev" scripts/setup.sh
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DALIGNCLUSTER_FUZZ=ON -DALIGNCLUSTER_TESTS=OFF >/dev/null
-if ! cmake --build "$build" --target fuzz_parse fuzz_run fuzz_shift_search fuzz_plot fuzz_import -j "$(nproc)" >"$build/build.log" 2>&1; then
+if ! cmake --build "$build" --target fuzz_parse fuzz_run fuzz_shift_search fuzz_plot fuzz_import fuzz_export -j "$(nproc)" >"$build/build.log" 2>&1; then
   cat "$build/build.log" >&2
   exit 1
 fi
@@ -44,7 +46,7 @@ seed_import_corpus() {
   done
 }
 
-targets=(fuzz_parse fuzz_run fuzz_shift_search fuzz_plot fuzz_import)
+targets=(fuzz_parse fuzz_run fuzz_shift_search fuzz_plot fuzz_import fuzz_export)
 pids=()
 for target in "${targets[@]}"; do
   corpus=fuzz/corpus-${target#fuzz_}
