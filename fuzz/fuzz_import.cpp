@@ -2,14 +2,15 @@
 // every input is either refused with a fatal error or turned into a document that is
 // UTF-8 and that the tool's own parser and reader accept whole.
 //
-// Input: one byte of options, then the table; "\n##\n" starts a weights table, and a
-// second one the identifiers file. The options byte:
+// Input: two bytes of options, then the table; "\n##\n" starts a weights table, and a
+// second one the identifiers file. The first options byte:
 //   bits 0-1  the form: .csv, .tsv, .npy, or a name without suffix (guessed)
 //   bit 2     --missing skip
 //   bits 3-4  the header: detected, --header, --no-header
 //   bit 5     column groups (--columns 2-3 --columns 4-9)
 //   bit 6     --mirror and --names
-//   bit 7     unused
+//   bit 7     --skip-text
+// The second: bits 0-1 --tracks 2, 3 or 4 (0: none), bit 2 --long.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,10 +63,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     harness_init();
-    if (size == 0) return 0;
-    const unsigned options = data[0];
+    if (size < 2) return 0;
+    const unsigned options = data[0], more_options = data[1];
     std::vector<std::string_view> parts;
-    std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
     for (size_t mark; parts.size() < 2 && (mark = rest.find("\n##\n")) != std::string_view::npos;) {
         parts.push_back(rest.substr(0, mark));
         rest.remove_prefix(mark + 4);
@@ -91,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((options >> 3 & 3) >= 2) args.push_back("--no-header");
     if (options & 32) args.insert(args.end(), {"--columns", "2-3", "--columns", "4-9"});
     if (options & 64) args.insert(args.end(), {"--mirror", "--names", (options & 32) ? "a,b" : "a"});
+    if (options & 128) args.push_back("--skip-text");
+    if (more_options & 3) args.insert(args.end(), {"--tracks", std::to_string(1 + (more_options & 3))});
+    if (more_options & 4) args.push_back("--long");
     args.insert(args.end(), {"-o", output});
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

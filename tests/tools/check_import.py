@@ -158,11 +158,10 @@ class Tables(unittest.TestCase):
         two = self.file("two.csv", "x,1\n")
         other = self.file("other.csv", "y,1\n")
         cases = [
-            ([], b"x,1,abc\n", "Error: standard input, line 1, column 3: 'abc' is not a number\n"),
             ([], b"id,a\nx,1\ny,1x\n", "Error: standard input, line 3, column 2: '1x' is not a number\n"),
             ([], b"x,1e39\n", "Error: standard input, line 1, column 2: 1e39 is beyond single precision\n"),
-            (["--no-header"], b"x,0x10\n", "Error: standard input, line 1, column 2: '0x10' is not a number\n"),
-            (["--no-header"], b"x,inf\n", "Error: standard input, line 1, column 2: 'inf' is not a number\n"),
+            (["--no-header"], b"x,1\ny,0x10\n", "Error: standard input, line 2, column 2: '0x10' is not a number\n"),
+            (["--no-header"], b"x,1\ny,inf\n", "Error: standard input, line 2, column 2: 'inf' is not a number\n"),
             ([], long_row.encode(), "Error: standard input, line 1, column 1026: more than 1024 values in one track\n"),
             ([], many_rows.encode(), "Error: standard input, line 65536: more than 65535 rows (sequences)\n"),
             ([], b"x,1,,2\n", "Error: standard input, line 1, column 4: a value after the missing cell in column 3 "
@@ -374,6 +373,111 @@ class Tables(unittest.TestCase):
                 with open(path, "wb") as f:
                     numpy.lib.format.write_array(f, numpy.array([[1.5, -0.0]], numpy.float32), version=version)
                 self.assertEqual(run([path]), (0, doc([("0", [["1.5", "-0.0"]])], names=("v",)), ""))
+
+    def test_wide_tables_as_they_come(self):
+        cases = [
+            # pandas' default index: the header's first cell is empty; numbers as column names
+            (b",0,1,2\n0,5,6,7\n1,8,NA,\n", [], doc([("0", [["5", "6", "7"]]), ("1", [["8"]])])),
+            (b",a,b\nr1,1,2\n", [], doc([("r1", [["1", "2"]])])),
+            # an empty first cell over a row with a missing value stays data
+            (b",1,\nx,2\n", [], doc([("", [["1"]]), ("x", [["2"]])])),
+            # equal groups, named by the header over their first column
+            (b"id,t0,t1,t2,s0,s1,s2\nx,1,2,3,4,5,6\ny,7,8,NA,9,NA,NA\n", ["--tracks", "2"],
+             doc([("x", [["1", "2", "3"], ["4", "5", "6"]]), ("y", [["7", "8"], ["9"]])], names=("t0", "s0"))),
+            (b"x,1,2,3\ny,4,5,6\n", ["--tracks", "3"],
+             doc([("x", [["1"], ["2"], ["3"]]), ("y", [["4"], ["5"], ["6"]])],
+                 names=("values 2-2", "values 3-3", "values 4-4"))),
+            # text columns left out, also between the groups' columns
+            (b"id,city,a,b,kind,c,d\nx,Paris,1,2,big,3,4\ny,,5,6,NA,7,8\n", ["--skip-text", "--tracks", "2"],
+             doc([("x", [["1", "2"], ["3", "4"]]), ("y", [["5", "6"], ["7", "8"]])], names=("a", "c"))),
+            (b"id,city,a,b\nx,Paris,1,2\n", ["--skip-text"], doc([("x", [["1", "2"]])])),
+            (b"id,a,b,c,d\nx,1,2,3,4\n", ["--track-columns", "2-3,4-5"],
+             doc([("x", [["1", "2"], ["3", "4"]])], names=("a", "c"))),
+            (b"id,city,a,b\nx,Paris,1,2\n", ["--track-columns", "2-4", "--skip-text"],
+             doc([("x", [["1", "2"]])], names=("city",))),
+            (b"id,a,city,b,c\nx,1,Paris,2,3\n", ["--skip-text", "--tracks", "3"],
+             doc([("x", [["1"], ["2"], ["3"]])], names=("a", "b", "c"))),
+            # a group reaches into longer rows without a header
+            (b"x,1\ny,2,3,4\n", ["--columns", "2-3", "--columns", "4-9"],
+             doc([("x", [["1"], []]), ("y", [["2", "3"], ["4"]])], names=("values 2-3", "values 4-9"))),
+        ]
+        for stdin, args, expected in cases:
+            with self.subTest(stdin=stdin, args=args):
+                self.assertEqual(run(args, stdin), (0, expected, ""))
+
+    def test_wide_table_faults(self):
+        cases = [
+            ([], b"id,city,a\nx,Paris,1\n", "Error: standard input, line 2, column 2: the column \"city\" holds text "
+                                            "('Paris'); --skip-text leaves such columns out\n"),
+            ([], b"x,1,abc\n", "Error: standard input, line 1, column 3: the column holds text ('abc'); --skip-text "
+                               "leaves such columns out\n"),
+            # text in a value column after the first row is a bad number, --skip-text or not
+            (["--skip-text"], b"id,city,a\nx,Paris,1\ny,Rome,z\n",
+             "Error: standard input, line 3, column 3: 'z' is not a number\n"),
+            (["--tracks", "2"], b"id,a,b,c\nx,1,2,3\n",
+             "Error: --tracks 2: the 3 value columns of standard input do not form 2 tracks of equal width\n"),
+            (["--tracks", "2"], b"x,1,2\ny,1,2,3,4\n",
+             "Error: standard input, line 2: 5 cells, more than the 3 of the first row (--tracks splits those)\n"),
+            (["--tracks", "0"], b"", "Error: --tracks 0: a number of tracks from 1 on\n"),
+            (["--tracks", "2", "--columns", "2-3"], b"",
+             "Error: --tracks and --columns (or --track-columns) both choose the columns of the tracks; give one\n"),
+            (["--track-columns", "2-3,4"], b"", "Error: --track-columns: '4' is not a range A-B\n"),
+            (["--long", "--tracks", "2"], b"", "Error: --long reads the tracks and weights from the table's columns; "
+                                               "--tracks, --columns and --weights apply to wide tables\n"),
+        ]
+        for args, stdin, message in cases:
+            with self.subTest(args=args, stdin=stdin):
+                self.assertEqual(run(args, stdin), (1, "", message))
+
+    def test_long_tables(self):
+        two = doc([("x", [["4", "5"], ["6", "7"]], [[2, 1], [1, 1]]), ("y", [[], ["1"]], [[], [1]])],
+                  names=("t", "s"))
+        cases = [
+            # any row order; tracks and sequences in the order they first appear
+            (b"id,track,position,value,weight\nx,t,1,5,1\nx,t,0,4,2\ny,s,0,1,1\nx,s,3,7,1\nx,s,2,6,1\n", [], two),
+            # columns by name, in any order and case; pandas' index left out
+            (b",Weight,VALUE,pos,track,identifier\n0,1,5,1,t,x\n1,2,4,0,t,x\n2,1,1,0,s,y\n3,1,7,3,s,x\n4,1,6,2,s,x\n",
+             [], two),
+            # without a header: identifier, position, value; a track starts at its lowest position
+            (b"x,11,5\nx,10,4\ny,0,1\n", [], doc([("x", [["4", "5"]]), ("y", [["1"]])])),
+            (b"x,0,4,a\nx,1,5,a\n", [], doc([("x", [["4", "5"]])], names=("a",))),
+            # gaps and missing values close up with --missing skip
+            (b"x,0,1\nx,2,3\nx,3,NA\nx,5,4\n", ["--missing", "skip"], doc([("x", [["1", "3", "4"]])])),
+            (b"x,0,1\nx,1,NA\n", [], doc([("x", [["1"]])])),
+            # other columns left out with --skip-text
+            (b"id,note,position,value\nx,hello,0,1\n", ["--skip-text"], doc([("x", [["1"]])])),
+        ]
+        for stdin, args, expected in cases:
+            with self.subTest(stdin=stdin, args=args):
+                self.assertEqual(run(["--long"] + args, stdin), (0, expected, ""))
+        faults = [
+            (b"x,0,1\nx,2,3\n", "Error: standard input, line 2: a value at position 2 of identifier 'x' after the "
+                                "missing one at position 1 (--missing skip closes gaps)\n"),
+            (b"x,0,NA\nx,1,3\n", "Error: standard input, line 2: a value at position 1 of identifier 'x' after the "
+                                 "missing one at position 0 (--missing skip closes gaps)\n"),
+            (b"x,0,1\ny,0,1\nx,0,2\n", "Error: standard input, line 3: position 0 of identifier 'x' given again "
+                                       "(first on line 1)\n"),
+            (b"x,-1,1\n", "Error: standard input, line 1, column 2: position '-1' is not a whole number from 0 on\n"),
+            (b"x,0,1\nx,1.5,1\n", "Error: standard input, line 2, column 2: position '1.5' is not a whole number "
+                                  "from 0 on\n"),
+            (b"x,0\n", "Error: standard input, line 1: 2 cells; a long table without a header has an identifier, a "
+                       "position and a value, and then a track and a weight, in this order\n"),
+            (b"x,0,1\nx,1,2,t,1,9\n", "Error: standard input, line 2: 6 cells, more than the 3 columns of the table\n"),
+            (b"x,0,1,t,0.5\n", "Error: standard input, line 1, column 5: weight 0.5 is not a whole number (the merge "
+                               "counts weights as whole numbers)\n"),
+            (b"id,position,value,note\nx,0,1,a\n", "Error: standard input, line 1, column 4: the columns of a long "
+                                                   "table are identifier, position, value, track and weight; 'note' "
+                                                   "is none of them (--skip-text leaves other columns out)\n"),
+            (b"id,position,value,Value\nx,0,1,2\n", "Error: standard input, line 1, column 4: a second 'Value' "
+                                                    "column\n"),
+            (b"id,value,track\nx,1,a\n", "Error: standard input, line 1: a long table needs identifier, position and "
+                                         "value columns\n"),
+            ((",".join(["x", "0", "1"]) + "\n" + "".join("x,%d,1\n" % p for p in range(1, 1025))).encode(),
+             "Error: standard input, line 1025: more than 1024 values in one track\n"),
+        ]
+        for stdin, message in faults:
+            with self.subTest(stdin=stdin[:40]):
+                self.assertEqual(run(["--long"], stdin), (1, "", message))
 
     def test_help_version_and_full_output(self):
         code, out, err = run(["--help"])

@@ -7,6 +7,7 @@
 #include "argument_numbers.h"
 #include "core/fatal.h"
 #include "output_file.h"
+#include "profile_set.h"
 
 #ifndef ALIGNCLUSTER_VERSION
 #define ALIGNCLUSTER_VERSION "1.0.0"
@@ -32,6 +33,12 @@ const char* const IMPORT_USAGE =
     "                    left out (skip)\n"
     "  --columns A-B     columns A to B (the identifier is column 1) form one track;\n"
     "                    repeat for more tracks from the same table\n"
+    "  --track-columns A-B,C-D,...  the same for several tracks at once\n"
+    "  --tracks N        the value columns form N tracks of equal width, in order\n"
+    "  --skip-text       leave out columns whose first row holds text (default: an\n"
+    "                    error naming the column)\n"
+    "  --long            one value a row: identifier, position, value and optional\n"
+    "                    track and weight columns, named by a header or in this order\n"
     "  --names LIST      the tracks' names, comma-separated (default: file names)\n"
     "  --weights FILE    a table of whole-number weights shaped like the values, one\n"
     "                    per value table (default: every weight 1)\n"
@@ -62,14 +69,14 @@ constexpr WholeSetting WHOLE_SETTINGS[] = {{"--score-style", "scoreStyle", 0, 3}
                                            {"--merge-style", "mergeStyle", 0, 1},
                                            {"--weighting", "weighting", 0, 1}};
 
-ColumnRange column_range(const std::string& text) {
+ColumnRange column_range(const std::string& text, const std::string& option = "--columns") {
     const size_t dash = text.find('-');
-    if (dash == std::string::npos) fatal("Error: --columns: '%s' is not a range A-B\n", text.c_str());
-    const int64_t first = whole_number_argument("--columns", text.substr(0, dash));
-    const int64_t last = whole_number_argument("--columns", text.substr(dash + 1));
+    if (dash == std::string::npos) fatal("Error: %s: '%s' is not a range A-B\n", option.c_str(), text.c_str());
+    const int64_t first = whole_number_argument(option, text.substr(0, dash));
+    const int64_t last = whole_number_argument(option, text.substr(dash + 1));
     if (first < 2 || last < first) {
-        fatal("Error: --columns %s: a range of value columns, from column 2 on (column 1 is the identifier)\n",
-              text.c_str());
+        fatal("Error: %s %s: a range of value columns, from column 2 on (column 1 is the identifier)\n",
+              option.c_str(), text.c_str());
     }
     return {static_cast<size_t>(first), static_cast<size_t>(last)};
 }
@@ -115,12 +122,17 @@ ImportOptions parse_import_options(int argc, char** argv) {
             o.settings.emplace_back("usemirroring", "1");
             continue;
         }
+        if (arg == "--skip-text" || arg == "--long") {
+            (arg == "--long" ? o.long_form : o.skip_text) = true;
+            continue;
+        }
         if (arg.size() < 2 || arg[0] != '-') {  // a file name, or - for standard input
             o.inputs.push_back(arg);
             continue;
         }
         static const char* const VALUE_OPTIONS[] = {"-o", "--format", "--missing", "--columns", "--names",
                                                     "--weights", "--identifiers", "--min-common", "--cuts",
+                                                    "--tracks", "--track-columns",
                                                     "--score-style", "--normalization", "--merge-style",
                                                     "--weighting"};
         bool known = false;
@@ -152,6 +164,12 @@ ImportOptions parse_import_options(int argc, char** argv) {
             o.missing = value == "end" ? MissingCells::end : MissingCells::skip;
         } else if (arg == "--columns") {
             o.groups.push_back(column_range(value));
+        } else if (arg == "--track-columns") {
+            for (const std::string& range : name_list(value)) o.groups.push_back(column_range(range, arg));
+        } else if (arg == "--tracks") {
+            const int64_t count = whole_number_argument(arg, value);
+            if (count < 1) fatal("Error: --tracks %s: a number of tracks from 1 on\n", value.c_str());
+            o.track_count = static_cast<size_t>(count);
         } else if (arg == "--names") {
             o.names = name_list(value);
         } else if (arg == "--weights") {
@@ -163,6 +181,13 @@ ImportOptions parse_import_options(int argc, char** argv) {
         } else if (arg == "--cuts") {
             o.settings.emplace_back("cuts", fraction_setting(arg, value, false));
         }
+    }
+    if (o.track_count != 0 && !o.groups.empty()) {
+        fatal("Error: --tracks and --columns (or --track-columns) both choose the columns of the tracks; give one\n");
+    }
+    if (o.long_form && (o.track_count != 0 || !o.groups.empty() || !o.weight_files.empty())) {
+        fatal("Error: --long reads the tracks and weights from the table's columns; --tracks, --columns and "
+              "--weights apply to wide tables\n");
     }
     return o;
 }

@@ -23,6 +23,9 @@ struct ImportOptions {
     MissingCells missing = MissingCells::end;
     HeaderRow header = HeaderRow::detect;
     std::vector<ColumnRange> groups;    // column groups, each one track
+    size_t track_count = 0;             // 0, or the value columns split into this many tracks
+    bool skip_text = false;             // columns of text left out instead of refused
+    bool long_form = false;             // rows of identifier, position, value (track, weight)
     std::vector<std::string> names;     // track names
     // Settings of the document, as key and JSON number text, in the order given.
     std::vector<std::pair<std::string, std::string>> settings;

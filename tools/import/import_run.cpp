@@ -143,6 +143,7 @@ ProfileSet gather(const ImportOptions& options) {
                 ImportTrack track;
                 track.values = std::move(tables[i].rows[r][t]);
                 if (!weights.empty()) track.weights = std::move(weights[i].rows[r][t]);
+                if (!tables[i].weights.empty()) track.weights = std::move(tables[i].weights[r][t]);
                 sequence.tracks.push_back(std::move(track));
             }
         }

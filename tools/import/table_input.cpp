@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -15,8 +16,6 @@
 bool is_missing_cell(const std::string& cell) {
     return cell.empty() || strcasecmp(cell.c_str(), "na") == 0 || strcasecmp(cell.c_str(), "nan") == 0;
 }
-
-namespace {
 
 bool spells_decimal(const std::string& text) {
     size_t i = 0, digits = 0;
@@ -45,8 +44,6 @@ std::string stem_of(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-}  // namespace
-
 std::string cell_place(const std::string& source, size_t line, size_t column) {
     return source + ", line " + std::to_string(line) + ", column " + std::to_string(column);
 }
@@ -64,6 +61,120 @@ float cell_number(const std::string& cell, const std::string& source, size_t lin
     return value;
 }
 
+namespace {
+
+// A header row: detected when some value cell holds text and none a number (a row of
+// numbers with one typo stays data, and its error is reported), or when the first cell
+// is empty and every other one filled, as pandas writes the header over its index.
+bool is_header_row(const std::vector<std::string>& cells, HeaderRow header) {
+    if (header != HeaderRow::detect) return header == HeaderRow::present;
+    bool text = false, number = false, missing = false;
+    for (size_t c = 1; c < cells.size(); ++c) {
+        if (is_missing_cell(cells[c])) {
+            missing = true;
+            continue;
+        }
+        (spells_decimal(cells[c]) ? number : text) = true;
+    }
+    return (text && !number) || (cells.size() > 1 && cells[0].empty() && !missing);
+}
+
+// The columns (from 1) of each track, chosen on the first data row: each column group
+// given, the value columns split into equal groups, or every column after the
+// identifier. Columns whose first cell holds text are left out with --skip-text and
+// refused without it; a group reaches into later rows longer than the first.
+struct TrackColumns {
+    std::vector<ColumnRange> ranges;
+    std::vector<bool> text;  // by column from 1; columns beyond it hold values
+    size_t width = 0;        // the cells of the header, or else of the first data row
+};
+
+TrackColumns choose_track_columns(const std::vector<std::string>& first_row, const std::vector<std::string>& header,
+                                  const std::string& source, size_t line, const ImportOptions& options) {
+    TrackColumns chosen;
+    chosen.width = header.empty() ? first_row.size() : header.size();
+    chosen.ranges = options.groups;
+    if (chosen.ranges.empty()) chosen.ranges.push_back({2, options.track_count != 0 ? chosen.width : SIZE_MAX});
+    chosen.text.assign(chosen.width + 1, false);
+    for (const ColumnRange& range : chosen.ranges) {
+        for (size_t c = range.first; c <= range.last && c <= first_row.size(); ++c) {
+            const std::string& cell = first_row[c - 1];
+            if (is_missing_cell(cell) || spells_decimal(cell)) continue;
+            if (!options.skip_text) {
+                const std::string name = c <= header.size() && !header[c - 1].empty()
+                                             ? " \"" + shown_cell(header[c - 1]) + "\"" : "";
+                fatal("Error: %s, line %zu, column %zu: the column%s holds text ('%s'); --skip-text leaves such "
+                      "columns out\n",
+                      source.c_str(), line, c, name.c_str(), shown_cell(cell).c_str());
+            }
+            chosen.text[c] = true;
+        }
+    }
+    if (options.track_count == 0) return chosen;
+    std::vector<size_t> columns;
+    for (size_t c = 2; c <= chosen.width; ++c) {
+        if (!chosen.text[c]) columns.push_back(c);
+    }
+    const size_t n = options.track_count;
+    if (columns.empty() || columns.size() % n != 0) {
+        fatal("Error: --tracks %zu: the %zu value columns of %s do not form %zu tracks of equal width\n", n,
+              columns.size(), source.c_str(), n);
+    }
+    const size_t each = columns.size() / n;
+    chosen.ranges.clear();
+    for (size_t t = 0; t < n; ++t) chosen.ranges.push_back({columns[t * each], columns[(t + 1) * each - 1]});
+    return chosen;
+}
+
+// The track of the columns of `range` in one row, text columns left out; a missing
+// cell ends it or is left out.
+std::vector<float> track_values(const std::vector<std::string>& cells, const ColumnRange& range,
+                                const std::vector<bool>& text, const std::string& source, size_t line,
+                                const ImportOptions& options, TableKind kind) {
+    std::vector<float> values;
+    size_t ended_at = 0;  // column of the missing cell that ended the track
+    for (size_t c = range.first; c <= range.last && c <= cells.size(); ++c) {
+        if (c < text.size() && text[c]) continue;
+        const std::string& cell = cells[c - 1];
+        if (is_missing_cell(cell)) {
+            if (options.missing == MissingCells::end && ended_at == 0) ended_at = c;
+            continue;
+        }
+        if (ended_at != 0) {
+            fatal("Error: %s, line %zu, column %zu: a value after the missing cell in column %zu "
+                  "(--missing skip leaves missing cells out)\n",
+                  source.c_str(), line, c, ended_at);
+        }
+        if (values.size() == MOST_VALUES) {
+            fatal("Error: %s, line %zu, column %zu: more than %zu values in one track\n", source.c_str(), line, c,
+                  MOST_VALUES);
+        }
+        const float value = cell_number(cell, source, line, c);
+        if (kind == TableKind::weights) check_weight(value, cell_place(source, line, c), &cell);
+        values.push_back(value);
+    }
+    return values;
+}
+
+// Each track is named after the header cell over its first column, or "FILE A-B"; the
+// only track of a table without column groups after the table.
+std::vector<std::string> track_names(const TrackColumns& chosen, const std::vector<std::string>& header,
+                                     size_t header_line, const std::string& path, const std::string& source,
+                                     const ImportOptions& options) {
+    const std::string stem = stem_of(path);
+    if (options.groups.empty() && options.track_count == 0) return {stem};
+    std::vector<std::string> names;
+    for (const ColumnRange& range : chosen.ranges) {
+        const bool named = range.first <= header.size() && !header[range.first - 1].empty();
+        if (named) check_utf8(header[range.first - 1], "column name", cell_place(source, header_line, range.first));
+        names.push_back(named ? header[range.first - 1]
+                              : stem + " " + std::to_string(range.first) + "-" + std::to_string(range.last));
+    }
+    return names;
+}
+
+}  // namespace
+
 TrackTable read_table(const std::string& path, char separator, const ImportOptions& options, TableKind kind) {
     TrackTable table;
     const bool from_stdin = path.empty() || path == "-";
@@ -71,26 +182,20 @@ TrackTable read_table(const std::string& path, char separator, const ImportOptio
     if (from_stdin) note_terminal_input("aligncluster-import", "a table");
     const InputFile file(path);
     TableReader reader(file.get(), table.source, separator);
+    if (options.long_form) {
+        read_long_rows(reader, path, options, table);
+        return table;
+    }
 
     std::vector<std::string> cells, header;
     size_t header_line = 0;
-    bool first = true;
+    bool first = true, chosen_yet = false;
+    TrackColumns chosen;
     while (reader.next_row(cells)) {
         const size_t line = reader.line();
         if (first) {
             first = false;
-            // Detected: some value cell holds text and none a number. A row of numbers
-            // with one typo stays data, and its error is reported.
-            bool is_header = options.header == HeaderRow::present;
-            if (options.header == HeaderRow::detect) {
-                bool text = false, number = false;
-                for (size_t c = 1; c < cells.size(); ++c) {
-                    if (is_missing_cell(cells[c])) continue;
-                    (spells_decimal(cells[c]) ? number : text) = true;
-                }
-                is_header = text && !number;
-            }
-            if (is_header) {
+            if (is_header_row(cells, options.header)) {
                 header = cells;
                 header_line = line;
                 continue;
@@ -103,50 +208,24 @@ TrackTable read_table(const std::string& path, char separator, const ImportOptio
         if (table.rows.size() == MOST_SEQUENCES) {
             fatal("Error: %s, line %zu: more than %zu rows (sequences)\n", table.source.c_str(), line, MOST_SEQUENCES);
         }
-        // The tracks of the row: each column group, or every cell after the identifier.
-        std::vector<ColumnRange> groups = options.groups;
-        if (groups.empty()) groups.push_back({2, cells.size() < 2 ? 1 : cells.size()});
+        if (!chosen_yet) {
+            chosen = choose_track_columns(cells, header, table.source, line, options);
+            chosen_yet = true;
+        }
+        if (options.track_count != 0 && cells.size() > chosen.width) {
+            fatal("Error: %s, line %zu: %zu cells, more than the %zu of the first row (--tracks splits those)\n",
+                  table.source.c_str(), line, cells.size(), chosen.width);
+        }
         std::vector<std::vector<float>> tracks;
-        for (const ColumnRange& g : groups) {
-            std::vector<float> values;
-            size_t ended_at = 0;  // column of the missing cell that ended the track
-            for (size_t c = g.first; c <= g.last && c <= cells.size(); ++c) {
-                const std::string& cell = cells[c - 1];
-                if (is_missing_cell(cell)) {
-                    if (options.missing == MissingCells::end && ended_at == 0) ended_at = c;
-                    continue;
-                }
-                if (ended_at != 0) {
-                    fatal("Error: %s, line %zu, column %zu: a value after the missing cell in column %zu "
-                          "(--missing skip leaves missing cells out)\n",
-                          table.source.c_str(), line, c, ended_at);
-                }
-                if (values.size() == MOST_VALUES) {
-                    fatal("Error: %s, line %zu, column %zu: more than %zu values in one track\n",
-                          table.source.c_str(), line, c, MOST_VALUES);
-                }
-                const float value = cell_number(cell, table.source, line, c);
-                if (kind == TableKind::weights) check_weight(value, cell_place(table.source, line, c), &cell);
-                values.push_back(value);
-            }
-            tracks.push_back(std::move(values));
+        for (const ColumnRange& range : chosen.ranges) {
+            tracks.push_back(track_values(cells, range, chosen.text, table.source, line, options, kind));
         }
         check_utf8(cells[0], "identifier", cell_place(table.source, line, 1));
         table.identifiers.push_back(cells[0]);
         table.rows.push_back(std::move(tracks));
         table.lines.push_back(line);
     }
-
-    const std::string stem = stem_of(path);
-    if (options.groups.empty()) {
-        table.names.push_back(stem);
-    } else {
-        for (const ColumnRange& g : options.groups) {
-            const bool named = g.first <= header.size() && !header[g.first - 1].empty();
-            if (named) check_utf8(header[g.first - 1], "column name", cell_place(table.source, header_line, g.first));
-            table.names.push_back(named ? header[g.first - 1]
-                                        : stem + " " + std::to_string(g.first) + "-" + std::to_string(g.last));
-        }
-    }
+    if (!chosen_yet) chosen = choose_track_columns({}, header, table.source, header_line, options);
+    table.names = track_names(chosen, header, header_line, path, table.source, options);
     return table;
 }

@@ -13,6 +13,9 @@ struct TrackTable {
     std::vector<std::vector<std::vector<float>>> rows;  // row, track, values
     std::vector<std::string> names;                 // one per track
     std::vector<size_t> lines;                      // where each row begins (tables)
+    // Weights in the same places as the values, when the table gives them (--long); empty
+    // otherwise.
+    std::vector<std::vector<std::vector<float>>> weights;
 };
 
 // What a table gives: the values, or the weights of the values of another table (whole
@@ -30,5 +33,15 @@ TrackTable read_npy(const std::string& path, const ImportOptions& options, Table
 float cell_number(const std::string& cell, const std::string& source, size_t line, size_t column);
 // Empty, NA and NaN (in any case) mark a missing value.
 bool is_missing_cell(const std::string& cell);
+// Whether the text is a decimal number: an optional sign, digits with an optional
+// fraction, an optional exponent.
+bool spells_decimal(const std::string& text);
+// A table's name without folder and suffix ("values" for standard input), which
+// names its tracks.
+std::string stem_of(const std::string& path);
+
+class TableReader;
+// Reads the rows of a long table (--long) into `table`, whose source is set.
+void read_long_rows(TableReader& reader, const std::string& path, const ImportOptions& options, TrackTable& table);
 // "FILE, line L, column C", as messages name a cell.
 std::string cell_place(const std::string& source, size_t line, size_t column);
