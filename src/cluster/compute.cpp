@@ -135,7 +135,7 @@ Sequence* merge_on_one_team(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
     Sequence* cluster = nullptr;
     for (int32_t k = 1; k <= n - 1; ++k) {
         leave_run_if_stop_requested();
-        const RowBest best = best_entry_or_die(rowBest, choose_live_row(rowBest, live));
+        const RowBest best = best_entry_or_die(rowBest, choose_row_among(rowBest, live.rows));
         int32_t C = -1, E = -1;
         cluster = merge_chosen_pair(k, n, best, C, E);
         store.record_sequence(cluster->index);

@@ -3,15 +3,8 @@
 #include <algorithm>
 
 #include "cluster/pair_choice.h"
+#include "cluster/slot_rows.h"
 #include "core/state.h"
-
-namespace {
-
-int32_t row_of_slot_pairs(int32_t slot, int32_t n) { return slot < n / 2 ? slot : n - 1 - slot; }
-
-bool occupied(int32_t slot) { return slot >= 0 && slt[slot] != -1; }
-
-}  // namespace
 
 LiveRows all_live_rows(int32_t n) {
     LiveRows live;
@@ -19,19 +12,6 @@ LiveRows all_live_rows(int32_t n) {
     live.rows.reserve(rows > 0 ? rows : 0);
     for (int32_t r = 0; r < rows; ++r) live.rows.push_back(r);
     return live;
-}
-
-int32_t choose_live_row(const RowBest* rowBest, const LiveRows& live) {
-    float best = SENTINEL_SCORE;
-    int32_t chosen = -1;
-    for (const int32_t r : live.rows) {
-        // Strictly greater: equal scores keep the lower row, NaN never wins.
-        if (rowBest[r].score > best) {
-            best = rowBest[r].score;
-            chosen = r;
-        }
-    }
-    return chosen;
 }
 
 void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end) {
@@ -48,11 +28,11 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
         int32_t planned = 0;
         for (int32_t i = from; i < to; ++i) {
             int32_t slots[2];
-            slots_of_row(rows[i], n, slots[0], slots[1]);
+            slots_of_row(rows[i], n, slots);
             for (const int32_t x : slots) {
                 // An emptied slot's cells hold the sentinel already; C's pairs are written
                 // by the other slots' updates.
-                if (!occupied(x) || x == update.C) continue;
+                if (!slot_occupied(x) || x == update.C) continue;
                 const LineUpdate& plan = plans[planned++] = plan_line_update(x, n, update.C, update.E, slt);
                 // The cells lie far from each other: their lines arrive while the
                 // searches run.
@@ -82,13 +62,13 @@ void finish_update(const MergeUpdate& update, LiveRows& live) {
     const int32_t n = update.n;
     const CellPosition merged = fold_pair(update.C, update.E, n);
     update.matrix->score[cell_index(n, merged.row, merged.col)] = SENTINEL_SCORE;
-    const int32_t rowC = row_of_slot_pairs(update.C, n);
-    const int32_t rowE = row_of_slot_pairs(update.E, n);
+    const int32_t rowC = row_of_slot(update.C, n);
+    const int32_t rowE = row_of_slot(update.E, n);
     select_row_best(rowC, n, *update.matrix, update.rowBest);
     if (rowE == rowC) return;
     int32_t slots[2];
-    slots_of_row(rowE, n, slots[0], slots[1]);
-    if (occupied(slots[0]) || occupied(slots[1])) {
+    slots_of_row(rowE, n, slots);
+    if (slot_occupied(slots[0]) || slot_occupied(slots[1])) {
         select_row_best(rowE, n, *update.matrix, update.rowBest);
         return;
     }

@@ -1,5 +1,5 @@
 // The steps of one merge of the merge loop, as functions that a driver calls in order:
-//   1. choose_live_row: the best entry among the live rows (serial);
+//   1. choose_row_among (pair_choice.h) the live rows: the best entry (serial);
 //   2. merge_chosen_pair (run_steps.h) and the cluster's search views
 //      (SearchTrackStore::record_sequence): the cluster, its bookkeeping and the slot
 //      update (serial);
@@ -38,10 +38,6 @@ struct MergeUpdate {
     SearchPools pools;
     SearchSettings settings;
 };
-
-// The live row whose entry scores highest, strictly above the sentinel, ties to the
-// lower row; -1 when there is none. The same choice as choose_row over every row.
-int32_t choose_live_row(const RowBest* rowBest, const LiveRows& live);
 
 // Step 3 for rows[begin ... end-1] of a live list: every occupied slot x != C of those
 // rows gets the sentinel in the cell {x, E} and a fresh search in the cell {x, C}; then

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "cluster/slot_rows.h"
 #include "cluster/team_size.h"
 
 void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
@@ -35,8 +36,6 @@ void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatri
 // nothing, so the order in which a row's cells are absorbed does not matter.
 namespace {
 
-int32_t row_of_slot_pairs(int32_t slot, int32_t n) { return slot < n / 2 ? slot : n - 1 - slot; }
-
 struct RowState {
     float best;
     int32_t col;
@@ -66,13 +65,8 @@ bool absorb_cell(RowState& state, int32_t col, float v) {
 
 }  // namespace
 
-void slots_of_row(int32_t r, int32_t n, int32_t& right, int32_t& left) {
-    right = r < n / 2 ? r : -1;
-    left = (n - 1 - r >= n / 2 && n - 1 - r != right) ? n - 1 - r : -1;
-}
-
 bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E) {
-    return r == row_of_slot_pairs(C, n) || r == row_of_slot_pairs(E, n);
+    return r == row_of_slot(C, n) || r == row_of_slot(E, n);
 }
 
 void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
@@ -81,7 +75,7 @@ void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const Scor
     const int32_t entry_col = rowBest[r].col;
     bool entry_cell_written = false;
     int32_t slots[2];
-    slots_of_row(r, n, slots[0], slots[1]);
+    slots_of_row(r, n, slots);
     for (const int32_t x : slots) {
         for (const int32_t y : {C, E}) {
             // A pair {x, y} with x > y lies in y's row, scanned above.
@@ -119,17 +113,4 @@ void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matri
     for (int32_t r = 0; r < rows; ++r) {
         refresh_row_best(r, n, C, E, matrix, rowBest);
     }
-}
-
-int32_t choose_row(const RowBest* rowBest, int32_t rows) {
-    float best = SENTINEL_SCORE;
-    int32_t chosen = -1;
-    for (int32_t r = 0; r < rows; ++r) {
-        // Strictly greater: equal scores keep the lower row, NaN never wins.
-        if (rowBest[r].score > best) {
-            best = rowBest[r].score;
-            chosen = r;
-        }
-    }
-    return chosen;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ranges>
 
 #include "cluster/score_matrix.h"
 
@@ -26,10 +27,6 @@ void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatri
 void refresh_row_best(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                       RowBest* rowBest);
 
-// The slots whose pairs (x, j > x) row r holds: x = r right of the diagonal, and
-// x = n-1-r left of it; -1 where there is none.
-void slots_of_row(int32_t r, int32_t n, int32_t& right, int32_t& left);
-
 // Whether row r holds the pairs (x, j > x) of slot C or of slot E: the rows that a merge
 // of C and E changes throughout, which the refresh scans again.
 bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E);
@@ -40,6 +37,24 @@ bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E);
 void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                           RowBest* rowBest);
 
-// The row whose entry scores highest, strictly above the sentinel, ties to the lower row;
-// -1 when no entry does.
-int32_t choose_row(const RowBest* rowBest, int32_t rows);
+// Among the rows numbered in `rows` (increasing), the one whose entry scores highest,
+// strictly above the sentinel, ties to the lower row; -1 when no entry does. NaN never
+// wins.
+template <typename RowNumbers>
+int32_t choose_row_among(const RowBest* rowBest, const RowNumbers& rows) {
+    float best = SENTINEL_SCORE;
+    int32_t chosen = -1;
+    for (const int32_t r : rows) {
+        // Strictly greater: equal scores keep the lower row, NaN never wins.
+        if (rowBest[r].score > best) {
+            best = rowBest[r].score;
+            chosen = r;
+        }
+    }
+    return chosen;
+}
+
+// The same over the rows 0 ... rows-1.
+inline int32_t choose_row(const RowBest* rowBest, int32_t rows) {
+    return choose_row_among(rowBest, std::views::iota(int32_t{0}, rows > 0 ? rows : 0));
+}

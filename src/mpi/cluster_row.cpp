@@ -2,6 +2,7 @@
 
 #include <mpi.h>
 
+#include "cluster/slot_rows.h"
 #include "compare/shift_search.h"
 #include "core/state.h"
 #include "mpi/process_group.h"

@@ -7,6 +7,7 @@
 
 #include "cluster/pair_choice.h"
 #include "cluster/run_steps.h"
+#include "cluster/slot_rows.h"
 #include "cluster/team_size.h"
 #include "core/fatal.h"
 #include "core/notes.h"
@@ -41,12 +42,6 @@ void point_whole_matrix(RankRows& rows) {
 
 bool holds_row(const RankRows& rows, int32_t row) {
     return row >= rows.block.first && row < rows.block.end;
-}
-
-// The slots whose pairs (x, j > x) row r holds, as in the folding rule; -1 for none.
-void slots_of_row(int32_t r, int32_t n, int32_t slots[2]) {
-    slots[0] = r < n / 2 ? r : -1;
-    slots[1] = (n - 1 - r >= n / 2 && n - 1 - r != slots[0]) ? n - 1 - r : -1;
 }
 
 // The progress lines that the single-process fill prints for slots first ... end - 1.
@@ -107,38 +102,20 @@ void fill_rank_rows(RankRows& rows, const SearchPools& pools, int32_t progress_s
     }
 }
 
-namespace {
-
-// The cell writes of the line kernel for slot a; true when it would also search the
-// pair of Sequence records `pair` into cell `index`.
-bool slot_cells_without_search(RankRows& rows, int32_t a, int32_t C, int32_t E, SequencePair& pair,
-                               int64_t& index) {
-    const int32_t n = rows.n;
-    ScoreMatrix& whole = rows.whole;
-    const CellPosition with_emptied = fold_pair(a, E, n);
-    if (a != E && holds_row(rows, with_emptied.row)) {
-        whole.score[cell_index(n, with_emptied.row, with_emptied.col)] = SENTINEL_SCORE;
-    }
-    const CellPosition with_cluster = fold_pair(a, C, n);
-    if (!holds_row(rows, with_cluster.row) || searched_for_cluster_row(a, C, slt)) return false;
-    index = cell_index(n, with_cluster.row, with_cluster.col);
-    if (a != C && a != E && slt[a] != -1) {
-        pair = {slt[a < C ? a : C], slt[a < C ? C : a]};
-        return true;
-    }
-    if (a != E) whole.score[index] = SENTINEL_SCORE;
-    return false;
-}
-
-}  // namespace
-
 void update_slot_range(RankRows& rows, const SearchPools& pools, const SearchSettings& settings,
                        int32_t begin, int32_t end, int32_t C, int32_t E) {
+    const int32_t n = rows.n;
+    const auto held = [&](int64_t cell) { return holds_row(rows, static_cast<int32_t>(cell / n)); };
     CellSearches searches(pools, rows.whole, settings);
     for (int32_t a = begin; a < end; ++a) {
-        SequencePair pair{};
-        int64_t index = 0;
-        if (slot_cells_without_search(rows, a, C, E, pair, index)) searches.add(pair, index);
+        // The single-process plan of slot a, but for the cells of other processes' rows.
+        const LineUpdate plan = plan_line_update(a, n, C, E, slt);
+        for (int k = 0; k < plan.sentinels; ++k) {
+            if (held(plan.sentinel_cells[k])) rows.whole.score[plan.sentinel_cells[k]] = SENTINEL_SCORE;
+        }
+        if (plan.search_needed && held(plan.search_cell) && !searched_for_cluster_row(a, C, slt)) {
+            searches.add(plan.pair, plan.search_cell);
+        }
     }
     searches.flush();
 }

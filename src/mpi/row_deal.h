@@ -23,6 +23,3 @@ RowBlock rows_of_rank(int32_t rows, int rank, int ranks);
 
 // The process that holds row r.
 int rank_holding_row(int32_t rows, int32_t r, int ranks);
-
-// The row that holds the pairs (x, j > x) of slot x.
-inline int32_t row_of_slot(int32_t x, int32_t n) { return x < n / 2 ? x : n - 1 - x; }
