@@ -6,13 +6,12 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "cluster/merge_steps.h"
-#include "cluster/pair_choice.h"
+#include "cluster/merge_loop.h"
+#include "cluster/process_rows.h"
 #include "cluster/run_steps.h"
 #include "cluster/score_matrix.h"
 #include "cluster/search_track_store.h"
 #include "cluster/team_size.h"
-#include "cluster/work_team.h"
 #include "core/fatal.h"
 #include "core/notes.h"
 #include "core/run_stop.h"
@@ -79,81 +78,6 @@ void score_all_pairs(int32_t n, int32_t progress_step, const SearchPools& pools,
     }
 }
 
-void rescore_against_cluster(int32_t n, int32_t C, int32_t E, const SearchPools& pools,
-                             ScoreMatrix& matrix) {
-    const SearchSettings settings = current_settings();
-    const int32_t cluster_length = track_mem[int64_t{slt[C]} * trackcount].trk_len;
-    const int threads = threads_for_work(n * search_nanoseconds(cluster_length));
-#pragma omp parallel for schedule(dynamic, 4) num_threads(threads)
-    for (int32_t a = 0; a < n; ++a) {
-        bestscore_line_kernel(a, n, C, E, slt, pools, matrix, settings);
-    }
-}
-
-const RowBest& best_entry_or_die(const RowBest* rowBest, int32_t chosen) {
-    if (chosen < 0) fatal("Error: No more scores!\n");
-    return rowBest[chosen];
-}
-
-// The plain loop: after every merge the line update over every slot, then the full
-// row-best pass over every row, each a parallel loop of its own.
-Sequence* merge_with_full_passes(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
-                                 SearchTrackStore& store) {
-    Sequence* cluster = nullptr;
-    for (int32_t k = 1; k <= n - 1; ++k) {
-        leave_run_if_stop_requested();
-        if (k > 1) select_all_rows(n, matrix, rowBest);
-        const RowBest best = best_entry_or_die(rowBest, choose_row(rowBest, score_matrix_rows(n)));
-        int32_t C = -1, E = -1;
-        cluster = merge_chosen_pair(k, n, best, C, E);
-        store.record_sequence(cluster->index);
-        rescore_against_cluster(n, C, E, store.search_tracks(), matrix);
-    }
-    return cluster;
-}
-
-struct SharedUpdate {
-    const MergeUpdate* update;
-    const int32_t* rows;
-};
-
-void update_row_items(void* context, int32_t begin, int32_t end) {
-    const SharedUpdate* shared = static_cast<const SharedUpdate*>(context);
-    update_rows(*shared->update, shared->rows, begin, end);
-}
-
-// The merges on one team: the choice, the merge and the bookkeeping on the calling
-// thread, the update of the live rows shared with the helpers between short waits.
-Sequence* merge_on_one_team(int32_t n, ScoreMatrix& matrix, RowBest* rowBest,
-                            SearchTrackStore& store) {
-    // Sized by the merges' work, but for tests that share every update on a small run.
-    const bool share_always = chosen_update_sharing == UpdateSharing::always;
-    const int threads = share_always ? omp_get_max_threads()
-                                     : threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0)));
-    WorkTeam team(threads);
-    LiveRows live = all_live_rows(n);
-    Sequence* cluster = nullptr;
-    for (int32_t k = 1; k <= n - 1; ++k) {
-        leave_run_if_stop_requested();
-        const RowBest best = best_entry_or_die(rowBest, choose_row_among(rowBest, live.rows));
-        int32_t C = -1, E = -1;
-        cluster = merge_chosen_pair(k, n, best, C, E);
-        store.record_sequence(cluster->index);
-        const MergeUpdate update{n, C, E, &matrix, rowBest, store.search_tracks(), current_settings()};
-        const int32_t count = static_cast<int32_t>(live.rows.size());
-        const int32_t cluster_length = track_mem[int64_t{slt[C]} * trackcount].trk_len;
-        const bool worth_sharing = share_always || update_worth_sharing(n - k, cluster_length);
-        if (team.threads() > 1 && worth_sharing) {
-            SharedUpdate shared{&update, live.rows.data()};
-            team.run_step(update_row_items, &shared, count, 1 + count / (team.threads() * 16));
-        } else {
-            update_rows(update, live.rows.data(), 0, count);
-        }
-        finish_update(update, live);
-    }
-    return cluster;
-}
-
 }  // namespace
 
 RowBestMode row_best_mode() { return chosen_row_best_mode; }
@@ -193,10 +117,18 @@ Sequence* compute() {
     RowBest* rowBest = memory.rowBest;
     if (n < 2) return nullptr;
 
-    select_all_rows(n, matrix, rowBest);
-    Sequence* cluster = chosen_row_best_mode == RowBestMode::full_pass
-                            ? merge_with_full_passes(n, matrix, rowBest, store)
-                            : merge_on_one_team(n, matrix, rowBest, store);
+    Sequence* cluster = nullptr;
+    if (chosen_row_best_mode == RowBestMode::full_pass) {
+        FullPassRows holder(n, matrix, rowBest);
+        cluster = run_merge_loop(n, holder, store);
+    } else {
+        // The team sized by the merges' work, but for tests that share every update.
+        const bool share_always = chosen_update_sharing == UpdateSharing::always;
+        const int threads = share_always ? omp_get_max_threads()
+                                         : threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0)));
+        TeamRows holder(n, matrix, rowBest, threads, share_always);
+        cluster = run_merge_loop(n, holder, store);
+    }
     const PhaseMark merge_end = phase_mark();
     phases_of_last_run.merge_wall = merge_end.wall - fill_end.wall;
     phases_of_last_run.merge_cpu = merge_end.cpu - fill_end.cpu;

@@ -1,13 +1,11 @@
-// The steps of one merge of the merge loop, as functions that a driver calls in order:
-//   1. choose_row_among (pair_choice.h) the live rows: the best entry (serial);
-//   2. merge_chosen_pair (run_steps.h) and the cluster's search views
-//      (SearchTrackStore::record_sequence): the cluster, its bookkeeping and the slot
-//      update (serial);
-//   3. update_rows, for any partition of the live rows among threads or processes: the
-//      line update of the rows' occupied slots (one best shift search each) fused with
-//      the refresh of those rows' cached bests;
-//   4. finish_update: the rows the merge changed throughout are scanned again, and a row
-//      left without an occupied slot leaves the live list (serial).
+// The steps of the tool's row holder (TeamRows, process_rows.h) in the merge loop
+// (merge_loop.h), over the live rows:
+//   choose: choose_row_among (pair_choice.h) the live rows (serial);
+//   update: update_rows, for any partition of the live rows among threads: the line
+//      update of the rows' occupied slots (one best shift search each) fused with the
+//      refresh of those rows' cached bests;
+//   refresh: finish_update: the rows the merge changed throughout are scanned again, and
+//      a row left without an occupied slot leaves the live list (serial).
 // The result is the same bit for bit as the line update over every slot followed by a
 // full row-best pass.
 #pragma once

@@ -18,15 +18,8 @@ void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatri
     }
 }
 
-// The cache of row bests.
-//
-// Invariant, between passes: entry r equals bit for bit what bestscore_select_kernel
-// gives for row r of the current matrix. So with best = the entry's score when it lies
-// above the sentinel and the sentinel otherwise, and col = the entry's column:
-//   - no cell of row r off the diagonal scores above best;
-//   - no cell left of col scores equal to best when best lies above the sentinel;
-//   - when best is the sentinel, col is 0 (no cell scores above the sentinel).
-// A merge of C < E changes only the cells of pairs with C or E. Two rows hold most of
+// The cache of row bests keeps the guarantee that merge_loop.h states (entry r is what
+// bestscore_select_kernel gives for row r, with its best and col). A merge of C < E changes only the cells of pairs with C or E. Two rows hold most of
 // them, the rows of the pairs (C, j > C) and (E, j > E); they are scanned again. Every
 // other row holds at most four, the pairs {x, C} and {x, E} of its own slots x < C or
 // x < E, and each changed cell is absorbed on its own: a cell that beats best, or ties

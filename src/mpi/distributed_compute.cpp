@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "cluster/merge_loop.h"
 #include "cluster/run_steps.h"
 #include "cluster/score_matrix.h"
 #include "cluster/search_track_store.h"
@@ -67,6 +68,38 @@ void run_merge_step(WorkTeam& team, bool worth_sharing, StepItems items, MergeSt
 // Below about this many rows the refresh (a few cells each) costs less than a wake-up.
 constexpr int32_t SHARED_REFRESH_ROWS = 1024;
 
+// A rank's block of rows in the merge loop: the choice among every process's best
+// offer, the update of the block's cells (the searches of C's row shared out and
+// gathered by its holder), then the refresh of the block's row bests.
+class RankBlockRows : public RowHolder {
+public:
+    RankBlockRows(RankRows& rows, int threads) : rows_(rows), team_(threads) {}
+    void select_all() override { select_rank_rows(rows_); }
+    bool choose(RowBest& best) override {
+        best = choose_among_processes(best_of_rank_rows(rows_));
+        return offer_precedes(best, NO_OFFER);
+    }
+    void update(const MergedPair& merged, const SearchPools& pools) override {
+        ClusterRowShare share = plan_cluster_row(rows_, merged.C);
+        MergeStep step{&rows_, pools, current_settings(), merged.C, merged.E, &share};
+        // About an equal share of the occupied slots' searches falls to each process.
+        const int32_t n = rows_.n;
+        const int32_t cluster_length = track_mem[int64_t{slt[merged.C]} * trackcount].trk_len;
+        const bool worth_sharing = update_worth_sharing((n - merged.k) / group_size() + 1, cluster_length);
+        run_merge_step(team_, worth_sharing, update_items, step, n + static_cast<int32_t>(share.slots.size()));
+        gather_cluster_row(rows_, share);
+    }
+    void refresh(const MergedPair& merged) override {
+        MergeStep step{&rows_, SearchPools{}, current_settings(), merged.C, merged.E, nullptr};
+        const int32_t count = rows_.block.count();
+        run_merge_step(team_, count >= SHARED_REFRESH_ROWS, refresh_items, step, count);
+    }
+
+private:
+    RankRows& rows_;
+    WorkTeam team_;
+};
+
 }  // namespace
 
 Sequence* compute_distributed() {
@@ -99,26 +132,10 @@ Sequence* compute_distributed() {
     // The merge steps run on a team that waits briefly between steps, not on a parallel
     // region per step: a merge is short, and every wake-up would add to every merge.
     // Sized by this process's share of the merges' searches.
-    WorkTeam team(threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0) / group_size())));
-    select_rank_rows(rows);
+    const double searches_here = 0.5 * n * (n - 1.0) / group_size();
+    RankBlockRows holder(rows, threads_for_work(pair_searches_nanoseconds(searches_here)));
     start_offer_reduction();
-    Sequence* cluster = nullptr;
-    for (int32_t k = 1; k <= n - 1; ++k) {
-        const RowBest chosen = choose_among_processes(best_of_rank_rows(rows));
-        if (!offer_precedes(chosen, NO_OFFER)) fatal("Error: No more scores!\n");
-        int32_t C = -1, E = -1;
-        cluster = merge_chosen_pair(k, n, chosen, C, E);
-        store.record_sequence(cluster->index);
-
-        ClusterRowShare share = plan_cluster_row(rows, C);
-        MergeStep step{&rows, store.search_tracks(), current_settings(), C, E, &share};
-        // About an equal share of the occupied slots' searches falls to each process.
-        const int32_t cluster_length = track_mem[int64_t{slt[C]} * trackcount].trk_len;
-        const bool worth_sharing = update_worth_sharing((n - k) / group_size() + 1, cluster_length);
-        run_merge_step(team, worth_sharing, update_items, step, n + static_cast<int32_t>(share.slots.size()));
-        gather_cluster_row(rows, share);
-        run_merge_step(team, block.count() >= SHARED_REFRESH_ROWS, refresh_items, step, block.count());
-    }
+    Sequence* cluster = run_merge_loop(n, holder, store);
     end_offer_reduction();
     release_run_memory(rows);
     return cluster;

@@ -1,0 +1,63 @@
+#include "cluster/process_rows.h"
+
+#include "cluster/pair_choice.h"
+#include "cluster/run_steps.h"
+#include "cluster/team_size.h"
+#include "core/state.h"
+
+namespace {
+
+bool chosen_entry(const RowBest* rowBest, int32_t chosen, RowBest& best) {
+    if (chosen < 0) return false;
+    best = rowBest[chosen];
+    return true;
+}
+
+int32_t cluster_length(int32_t C) { return track_mem[int64_t{slt[C]} * trackcount].trk_len; }
+
+struct SharedUpdate {
+    const MergeUpdate* update;
+    const int32_t* rows;
+};
+
+void update_row_items(void* context, int32_t begin, int32_t end) {
+    const SharedUpdate* shared = static_cast<const SharedUpdate*>(context);
+    update_rows(*shared->update, shared->rows, begin, end);
+}
+
+}  // namespace
+
+void WholeMatrixRows::select_all() { select_all_rows(n_, matrix_, rowBest_); }
+
+bool FullPassRows::choose(RowBest& best) {
+    return chosen_entry(rowBest_, choose_row(rowBest_, score_matrix_rows(n_)), best);
+}
+
+void FullPassRows::update(const MergedPair& merged, const SearchPools& pools) {
+    const SearchSettings settings = current_settings();
+    const int threads = threads_for_work(n_ * search_nanoseconds(cluster_length(merged.C)));
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads)
+    for (int32_t a = 0; a < n_; ++a) {
+        bestscore_line_kernel(a, n_, merged.C, merged.E, slt, pools, matrix_, settings);
+    }
+}
+
+void FullPassRows::refresh(const MergedPair&) { select_all_rows(n_, matrix_, rowBest_); }
+
+bool TeamRows::choose(RowBest& best) {
+    return chosen_entry(rowBest_, choose_row_among(rowBest_, live_.rows), best);
+}
+
+void TeamRows::update(const MergedPair& merged, const SearchPools& pools) {
+    last_update_ = MergeUpdate{n_, merged.C, merged.E, &matrix_, rowBest_, pools, current_settings()};
+    const int32_t count = static_cast<int32_t>(live_.rows.size());
+    const bool worth_sharing = share_always_ || update_worth_sharing(n_ - merged.k, cluster_length(merged.C));
+    if (team_.threads() > 1 && worth_sharing) {
+        SharedUpdate shared{&last_update_, live_.rows.data()};
+        team_.run_step(update_row_items, &shared, count, 1 + count / (team_.threads() * 16));
+    } else {
+        update_rows(last_update_, live_.rows.data(), 0, count);
+    }
+}
+
+void TeamRows::refresh(const MergedPair&) { finish_update(last_update_, live_); }
