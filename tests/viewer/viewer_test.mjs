@@ -262,7 +262,8 @@ describe('a page of the example profiles (shifted and mirrored, two tracks)', ()
     await page.keyboard.press('Home');
     await settle(page);
     view = await viewerCall(page, 'view');
-    assert.deepEqual([view.r0, view.r1], [0, 36]);
+    assert.deepEqual([view.r0, view.r1, view.c0], [0, 36, 0]);
+    assert.deepEqual(await page.$$eval('#breadcrumb button', (buttons) => buttons.map((b) => b.textContent)), ['all rows']);
   });
 
   test('finds an identifier and brings its row into view', async () => {
@@ -295,14 +296,26 @@ describe('pages of 2000 and of 65535 profiles', () => {
       const { page } = opened;
       const g = await viewerCall(page, 'geometry');
       const box = await canvasBox(page);
+      // A pixel row over many rows shows the mean of their values at the position.
+      const sequences = JSON.parse(readFileSync(resultPath, 'utf8')).sequencelist;
       const text = await hoverText(page, g.panels[0].left + g.panels[0].width / 2, g.top + 10);
-      assert.match(text, /^profile \d+ and \d+ more rows · cluster 1 of 4 · track 0 at position \d+: mean -?[\d.e+-]+ of \d+ values$/);
+      const parts = text.match(/^(profile \d+) and (\d+) more rows · cluster 1 of 4 · track 0 at position (\d+): mean (\S+) of (\d+) values$/);
+      assert.ok(parts, text);
+      const rows = leavesBelow(sequences, sequences.length - 1);
+      const first = rows.indexOf(parts[1]);
+      const byIdentifier = new Map(sequences.map((q) => [q.identifier, q]));
+      const values = rows.slice(first, first + Number(parts[2]) + 1).map((id) => {
+        const q = byIdentifier.get(id), trk = q.tracks[0].trk, k = Number(parts[3]) - q.alignmentshift;
+        return k >= 0 && k < trk.length ? Math.fround(trk[q.mirrored ? trk.length - 1 - k : k]) : undefined;
+      }).filter((v) => v !== undefined);
+      assert.equal(Number(parts[5]), values.length);
+      const mean = values.reduce((a, b) => a + b, 0) / values.length;
+      assert.ok(Math.abs(Number(parts[4]) - mean) <= 1e-5 * Math.max(1, Math.abs(mean)), `${parts[4]} against ${mean}`);
 
       await setCut(page, 'k', 6);
       assert.deepEqual(await viewerCall(page, 'flatClusters'), exportedClusters(resultPath, ['--k', '6']));
 
       // One child of the root: a click zooms to its rows alone.
-      const sequences = JSON.parse(readFileSync(resultPath, 'utf8')).sequencelist;
       const target = sequences[sequences.length - 1].ss2;
       const point = await viewerCall(page, 'branchPoint', target);
       await page.mouse.click(box.left + point.x, box.top + point.y);

@@ -463,6 +463,14 @@
     redraw();
   }
 
+  // Everything in view, the trail forgotten.
+  function home() {
+    trail.length = 0;
+    view = clampView(full());
+    showTrail();
+    redraw();
+  }
+
   const breadcrumb = document.getElementById('breadcrumb');
   function showTrail() {
     breadcrumb.textContent = '';
@@ -577,7 +585,7 @@
       ArrowUp: () => panRows(-rows * 0.1), ArrowDown: () => panRows(rows * 0.1),
       PageUp: () => panRows(-rows * 0.9), PageDown: () => panRows(rows * 0.9),
       ArrowLeft: () => panColumns(-columns * 0.1), ArrowRight: () => panColumns(columns * 0.1),
-      Home: () => goTo(full()), Backspace: () => back(), Escape: () => back(),
+      Home: home, Backspace: () => back(), Escape: () => back(),
     };
     const action = actions[event.key];
     if (action) {
