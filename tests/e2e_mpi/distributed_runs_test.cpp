@@ -213,6 +213,13 @@ TEST(DistributedRuns, SameCommandLine) {
     EXPECT_NE(exact_alone.out, single.out);
     EXPECT_EQ(exact.out, exact_alone.out);
     EXPECT_EQ(exact.err, "");
+    // The hint after "No more scores!" for tracks whose weights are all 0.
+    std::vector<SequenceSpec> weightless = one_track_sequences({{1, 2, 3}, {2, 3, 4}, {5, 3, 4}});
+    for (SequenceSpec& sequence : weightless) sequence.tracks[0].weights = {0, 0, 0};
+    const std::string unweighted = make_document(weightless);
+    const ToolResult hint_alone = run_tool(unweighted, {.args = {"--quiet"}});
+    EXPECT_NE(hint_alone.err.find("Hint: every weight of sequence 0, track 0 is 0"), std::string::npos);
+    expect_same_run(hint_alone, run_distributed(unweighted, 3, "", 1, {"--quiet"}));
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"-x"}, {"-o"}, {(dir / "missing.json").string()}, {"-o", (dir / "none" / "r.json").string()}}) {
         SCOPED_TRACE(args.back());

@@ -168,8 +168,8 @@ struct FailedRunCase {
 TEST(ResultFile, AFailedRunLeavesTheOldFile) {
     const Scratch scratch;
     const std::string no_scores =
-        "{\"scoreStyle\":7,\"sequencecount\":2,\"trackcount\":1,\"s\":[{\"t\":[{\"trk\":[1]}]},"
-        "{\"t\":[{\"trk\":[1]}]}]}";
+        "{\"scoreStyle\":7,\"sequencecount\":2,\"trackcount\":1,\"s\":[{\"t\":[{\"trk\":[1],\"weight\":[1]}]},"
+        "{\"t\":[{\"trk\":[1],\"weight\":[1]}]}]}";
     for (const FailedRunCase& c : std::vector<FailedRunCase>{
              {"syntax error", "{\"a\":null,x", "JSON_parser_char: syntax error, byte 10\n"},
              {"incomplete", "{\"a\":[null", END_SYNTAX_ERROR},

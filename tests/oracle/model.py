@@ -668,6 +668,17 @@ class Model:
                     best, best_shift, best_m = mirrored, s, 1
         return [best, best_shift, best_m]
 
+    def weightless_track_hint(self, n):
+        """The line after "No more scores!" naming the first input track with values
+        whose weights all count as 0 in the merge, or nothing."""
+        for s in range(n):
+            for t in range(self.trackcount):
+                track = self.tracks[s * self.trackcount + t]
+                if track.trk_len > 0 and all(self.track_weight(track, i, 0) == 0 for i in range(track.trk_len)):
+                    return ("Hint: every weight of sequence %d, track %d is 0 (a missing weight is 0, and a "
+                            "weight counts as a whole number); give each value a weight (1 is usual)\n" % (s, t))
+        return ""
+
     # --- track merge -------------------------------------------------------
 
     @staticmethod
@@ -902,7 +913,7 @@ class Model:
                     best, chosen = cells[r * n + col][0], (r, col)
             if chosen is None:
                 coverage["no more scores"] += 1
-                self.report("Error: No more scores!\n")
+                self.report("Error: No more scores!\n" + self.weightless_track_hint(n))
                 raise Fatal("no scores")
             r, c = chosen
             A, B = (r, c) if r <= c else (n - 1 - r, n - 1 - c)

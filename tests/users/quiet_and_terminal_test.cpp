@@ -51,8 +51,8 @@ TEST(Quiet, TheArgumentsAfterItKeepTheirMeaning) {
              {{"--quiet", "1", "2"}, one_sequence, "Error: sequence 0 has fewer tracks (0) than trackcount (2)\n", 1},
              {{"--quiet", "1", "2", "3"}, one_sequence, "", 0},
              {{"--quiet", "4294967297"}, "{}", "Error: the document has fewer sequences (0) than sequencecount (1)\n", 1},
-             {{"--quiet"}, "{\"scoreStyle\":7,\"sequencecount\":2,\"trackcount\":1,\"s\":[{\"t\":[{\"trk\":[1]}]},"
-                           "{\"t\":[{\"trk\":[1]}]}]}",
+             {{"--quiet"}, "{\"scoreStyle\":7,\"sequencecount\":2,\"trackcount\":1,\"s\":[{\"t\":[{\"trk\":[1],\"weight\":[1]}]},"
+                           "{\"t\":[{\"trk\":[1],\"weight\":[1]}]}]}",
               "Error: No more scores!\n", 1},
              {{"--quiet", "--quiet"}, "{}", "", 0},
              {{"1", "--quiet", "2"}, one_sequence, "Error: sequence 0 has fewer tracks (0) than trackcount (2)\n", 1},
