@@ -245,6 +245,11 @@ class Tables(unittest.TestCase):
                 code, out, err = run([], stdin)
                 self.assertEqual((code, err), (0, warning))
                 self.assertTrue(out.startswith('{"sequencecount"'))
+        # the remedy the warning names keeps every digit
+        code, document, _ = run([], b"x,0.0001234567,-0.0\ny,2,3\n")
+        result = subprocess.run([TOOL, "--quiet", "--exact-numbers"], input=document.encode(), capture_output=True)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertIn(b'"trk":[0.0001234567,-0.0]', result.stdout)
         # weights are whole numbers and never warned of
         w = self.file("w.csv", "x,1,1\n")
         v = self.file("v.csv", "x,5,6\n")
@@ -335,6 +340,11 @@ class Tables(unittest.TestCase):
 
     def test_arrays_checked_before_they_are_read(self):
         data = numpy.ones(2, numpy.float32).tobytes()
+        # AddressSanitizer's shadow memory does not fit under the limit: a sanitizer build
+        # runs without it (and an allocation it cannot make fails there too).
+        memory_limit = limit_memory
+        if subprocess.run([IMPORT, "--version"], capture_output=True, preexec_fn=limit_memory).returncode != 0:
+            memory_limit = None
         zero_tracks = self.file("zero.npy", b"")
         numpy.save(zero_tracks, numpy.zeros((2, 0, 3), numpy.float32))
         cases = [
@@ -361,7 +371,7 @@ class Tables(unittest.TestCase):
         for dictionary, fault in cases:
             with self.subTest(dictionary=dictionary):
                 path = self.file("a.npy", npy_bytes(dictionary, data))
-                result = subprocess.run([IMPORT, path], capture_output=True, preexec_fn=limit_memory)
+                result = subprocess.run([IMPORT, path], capture_output=True, preexec_fn=memory_limit)
                 self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
                                  (1, b"", "Error: %s: %s\n" % (path, fault)))
         self.assertEqual(run([zero_tracks]),
