@@ -52,12 +52,22 @@ std::string read_file(const std::string& path) {
     std::abort();
 }
 
+// The inputs' files live in a folder of the process's own, removed when it ends.
+void remove_folder() {
+    for (const char* name : {"/t.csv", "/t.tsv", "/t.npy", "/t", "/w.csv", "/w.tsv", "/w.npy", "/w", "/ids.txt",
+                             "/out.json"}) {
+        std::remove((folder + name).c_str());
+    }
+    rmdir(folder.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char name[] = "/tmp/fuzz-import-XXXXXX";
     if (mkdtemp(name) == nullptr) std::abort();
     folder = name;
+    std::atexit(remove_folder);
     return 0;
 }
 
