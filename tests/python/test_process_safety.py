@@ -62,6 +62,45 @@ def test_a_forked_child_runs_after_the_parent_ran():
     assert result_bytes(1) == expected  # and the parent goes on
 
 
+def peak_thread_count(run):
+    """The most threads the process had while `run` ran, sampled every few milliseconds."""
+    peak, running = [0], [True]
+
+    def watch():
+        while running[0]:
+            peak[0] = max(peak[0], len(os.listdir("/proc/self/task")))
+            time.sleep(0.002)
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        run()
+    finally:
+        running[0] = False
+        watcher.join()
+    return peak[0]
+
+
+def test_a_forked_childs_run_has_threads_as_the_parents_does():
+    values = np.random.default_rng(5).normal(size=(300, 200))
+    in_parent = peak_thread_count(lambda: aligncluster.cluster(values))
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        status = 1
+        try:
+            os.write(write_end, b"%d" % peak_thread_count(lambda: aligncluster.cluster(values)))
+            status = 0
+        finally:
+            os._exit(status)
+    os.close(write_end)
+    in_child = int(os.read(read_end, 64) or b"0")
+    os.close(read_end)
+    assert wait_for_child(pid) == 0
+    # The caller, the watcher and the run thread, then the scoring threads.
+    assert in_child >= min(in_parent, 4)
+
+
 def test_a_fork_during_another_threads_run_waits_for_it():
     long_input = np.random.default_rng(3).normal(size=(400, 200))
     finished = []
