@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "compare/instruction_set.h"
+#include "compare/score_terms.h"
 #include "compare/similarity.h"
 #include "compare/target_body.h"
 #include "core/records.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "compare/instruction_set.h"
+#include "compare/score_terms.h"
 #include "compare/similarity.h"
 #include "core/records.h"
 

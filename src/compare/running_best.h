@@ -1,4 +1,15 @@
-// The running best of a best shift search, shared by the plain and the fast search.
+// The running best of a best shift search: the one definition of the tie rule, run by
+// the plain search (shift_search_reference.cpp) and by the filter over its candidates
+// (search_filter.cpp).
+//
+// Two places reach the same winner without offering every score in order, for speed:
+// - scan_of_scores (search_scan.cpp): the greatest score, then the first shift holding
+//   it walking outwards from 0, the negative shift before the positive, direct before
+//   mirrored;
+// - LaneScan and scan_key (short_lane_body.inc): the same walk as a least key per lane.
+// A drift fails ShiftKernels.EveryTargetFindsTheSearchOfThePlainKernel (the scan),
+// ShortPairLanes.EveryTargetMatchesThePlainSearchPairByPair (the lanes) and
+// fuzz_shift_search.
 #pragma once
 
 #include <cstdint>

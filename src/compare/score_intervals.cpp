@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compare/fft_correlation.h"
+#include "compare/score_terms.h"
 #include "compare/similarity.h"
 #include "compare/wide_clones.h"
 #include "core/run_state.h"
@@ -79,8 +80,6 @@ inline double gamma(int m, double unit) { return m * unit * (1.0 + 0x1p-7); }
 inline int smaller(int x, int y) { return x < y ? x : y; }
 inline int larger(int x, int y) { return x > y ? x : y; }
 
-inline float floored(float deviation) { return deviation > DEVIATION_FLOOR ? deviation : DEVIATION_FLOOR; }
-
 // One track's values as the kernel of a style forms them, with what the bounds need.
 struct PreparedTrack {
     double values[MAX_TRACK_LENGTH];
@@ -106,7 +105,7 @@ struct PreparedTrack {
 // deviation for style 3.
 void style_parameters(const SearchTrack& t, float D, int style, float* p) {
     p[0] = style == 3 ? t.avg : (style == 0 ? 1.0f : D);
-    p[1] = style == 3 ? floored(t.deviation) : 1.0f;
+    p[1] = style == 3 ? floored_deviation(t.deviation) : 1.0f;
 }
 
 bool prepared_from(const PreparedTrack& p, const SearchTrack& t, int style, const float* parameters) {
@@ -410,7 +409,7 @@ bool add_track_intervals(const SearchTrack& A, const SearchTrack* B, IntervalSum
     for (int side = 0; side < 2; ++side) {
         const SearchTrack* other = side == 0 ? B : mirroredB;
         if (other == nullptr) continue;
-        const float D = normalisationDivisor(A, *other, normType);
+        const float D = divisor_of_views(A, *other, normType);
         if (!std::isfinite(D)) return false;
         float pa[2], pb[2];
         style_parameters(A, D, scoreType, pa);

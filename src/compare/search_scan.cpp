@@ -49,7 +49,8 @@ void sequence_scores(TrackScoresKernel kernel, const PairTracks& pair, int side,
 // shift before the positive one and the direct score before the mirrored one at one
 // shift: the first score equal to M met walking outwards from shift 0 in that order.
 // Nothing above the sentinel leaves the sentinel at shift 0. NaN is never greater nor
-// equal.
+// equal. A second encoding of RunningBest's tie rule (running_best.h lists the tests
+// that hold them together).
 ScoreEntry scan_of_scores(const float* direct, const float* mirrored, int first, int count) {
     float M = greatest_value(direct, count, SENTINEL_SCORE);
     if (mirrored != nullptr) M = greatest_value(mirrored, count, M);

@@ -23,7 +23,7 @@ static_assert(sizeof(SearchTrack) == 32, "a search track is half a cache line");
 SearchTrack search_track_of(const Track& track);
 
 // normalisationDivisor of the tracks the views stand for.
-float normalisationDivisor(const SearchTrack& A, const SearchTrack& B, int normType);
+float divisor_of_views(const SearchTrack& A, const SearchTrack& B, int normType);
 
 // The search data of the pools: per Track position the view of the track and of its
 // mirrored copy, per Sequence position its ntracks, with the records they stand for (the

@@ -1,28 +1,18 @@
 #include "compare/similarity.h"
 
-#include <cmath>
+#include "compare/score_terms.h"
 
 namespace {
 
 int smaller(int x, int y) { return x < y ? x : y; }
 int larger(int x, int y) { return x > y ? x : y; }
 
-// max(1, |b|); a statistic that is not a number leaves the values unscaled.
-float divisor_from(float b) {
-    const float magnitude = std::fabs(b);
-    return magnitude > 1.0f ? magnitude : 1.0f;
-}
-
-float floored_deviation(float deviation) {
-    return deviation > DEVIATION_FLOOR ? deviation : DEVIATION_FLOOR;
-}
-
 // Adds (v/D)^2 for the values [from, to) of one track alone. (v/D - 0/D) is v/D and
 // (0/D - v/D) is -(v/D): either way the square has the bits of (v/D)^2.
 float add_lone_squares(float sum, const float* values, int from, int to, float D) {
     for (int k = from; k < to; ++k) {
-        const float scaled = values[k] / D;
-        sum += scaled * scaled;
+        const float scaled = scaled_value(values[k], D);
+        sum += product_term(scaled, scaled);
     }
     return sum;
 }
@@ -34,6 +24,9 @@ int endIoverlap(int s, const Track& A, const Track& B) { return smaller(A.trk_le
 int startItotal(int s) { return smaller(0, -s); }
 int endItotal(int s, const Track& A, const Track& B) { return larger(A.trk_len, B.trk_len - s); }
 
+// The one definition of the divisor: normalisationDivisor, the views' divisor_of_views
+// and the bounds read it from here; the lane search keeps it in vector form
+// (lane_divisors in short_lane_body.inc, held to it by short_pair_lanes_test.cpp).
 float divisor_of_statistics(const PairStatistics& p, int normType) {
     switch (normType) {
         case 0:
@@ -54,7 +47,7 @@ float normalisationDivisor(const Track& A, const Track& B, int normType) {
 float crossCorrelate(const Track& A, const Track& B, int s) {
     float sum = 0.0f;
     const int end = endIoverlap(s, A, B);
-    for (int i = startIoverlap(s); i < end; ++i) sum += A.trk[i] * B.trk[i + s];
+    for (int i = startIoverlap(s); i < end; ++i) sum += product_term(A.trk[i], B.trk[i + s]);
     return sum;
 }
 
@@ -81,8 +74,7 @@ float squaredDiff(const Track& A, const Track& B, int s, float D) {
     sum = add_lone_squares(sum, B.trk, 0, lo + s, D);
     sum = add_lone_squares(sum, A.trk, 0, lo, D);
     for (int i = lo; i < hi; ++i) {
-        const float difference = A.trk[i] / D - B.trk[i + s] / D;
-        sum += difference * difference;
+        sum += squared_difference_term(scaled_value(A.trk[i], D), scaled_value(B.trk[i + s], D));
     }
     // After the overlap: the rest of whichever track ends last.
     if (lenB - s > lenA) return add_lone_squares(sum, B.trk, hi + s, lenB, D);
@@ -97,14 +89,10 @@ float averageSquaredDiff(const Track& A, const Track& B, int s, float D) {
     if (overlap == 0) return SENTINEL_SCORE;
     float sum = 0.0f;
     for (int i = lo; i < hi; ++i) {
-        const float difference = A.trk[i] / D - B.trk[i + s] / D;
-        // The running sum is widened for the addition and rounded back at every step.
-        sum = static_cast<float>(static_cast<double>(sum) +
-                                 static_cast<double>(difference) * static_cast<double>(difference));
+        sum = add_widened_square(sum, scaled_value(A.trk[i], D) - scaled_value(B.trk[i + s], D));
     }
     const int total = endItotal(s, A, B) - startItotal(s);
-    const int factor = total / overlap;  // both positive: rounds down
-    return -(static_cast<float>(factor) * sum);
+    return finished_average_squared_difference(sum, overlap, total / overlap);  // both positive: rounds down
 }
 
 float pearsonCorrelate(const Track& A, const Track& B, int s) {
@@ -115,20 +103,19 @@ float pearsonCorrelate(const Track& A, const Track& B, int s) {
     const float deviationB = floored_deviation(B.deviation);
     float sum = 0.0f;
     for (int i = lo; i < hi; ++i) {
-        const float standardA = (A.trk[i] - A.avg) / deviationA;
-        const float standardB = (B.trk[i + s] - B.avg) / deviationB;
-        sum += standardA * standardB;
+        sum += product_term(standardised_value(A.trk[i], A.avg, deviationA),
+                            standardised_value(B.trk[i + s], B.avg, deviationB));
     }
-    return sum / static_cast<float>(hi - lo - 1);
+    return finished_correlation(sum, hi - lo);
 }
 
 float calcTrkScore(const Track& A, const Track& B, int s, int normType, int scoreType) {
     const float D = normalisationDivisor(A, B, normType);
     switch (scoreType) {
         case 0:
-            return crossCorrelate(A, B, s) / D;
+            return finished_cross_correlation(crossCorrelate(A, B, s), D);
         case 1:
-            return -squaredDiff(A, B, s, D);
+            return finished_squared_difference(squaredDiff(A, B, s, D));
         case 2:
             return averageSquaredDiff(A, B, s, D);
         case 3:

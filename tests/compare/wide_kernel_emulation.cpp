@@ -7,6 +7,7 @@
 
 #include "compare/short_pair_lanes.h"
 #include "compare/shift_kernel.h"
+#include "compare/score_terms.h"
 #include "compare/similarity.h"
 #include "core/records.h"
 
