@@ -10,7 +10,10 @@
 
 namespace {
 
-void read_broadcast_input() { read_input_document(read_broadcast_block); }
+void read_broadcast_input() {
+    read_input_document(read_broadcast_block);
+    end_broadcast_reading();
+}
 
 Sequence* cluster_in_group() {
     Sequence* root = compute_distributed();

@@ -9,6 +9,7 @@
 #include "core/run_state.h"
 
 void (*stdout_sink)(const char* bytes, size_t length) = nullptr;
+void (*stdout_failure_hook)() = nullptr;
 
 namespace stdout_buffer_detail {
 char data[CAPACITY];
@@ -44,6 +45,7 @@ int write_pending() {
 void drain() {
     const int failure = write_pending();
     if (failure != 0) {
+        if (stdout_failure_hook != nullptr) stdout_failure_hook();
         fatal("Error writing %s: %s\n", target_name, std::strerror(failure));
     }
 }

@@ -27,6 +27,11 @@ void stdout_buffer_discard();
 // to standard output (it must not fail). Unset, they go to file descriptor 1.
 extern void (*stdout_sink)(const char* bytes, size_t length);
 
+// A run of several processes sets this: a failed write of standard output is met by
+// the writing process alone, which then must not leave the others waiting. Called just
+// before the failure's message and the fatal end.
+extern void (*stdout_failure_hook)();
+
 namespace stdout_buffer_detail {
 constexpr size_t CAPACITY = size_t{1} << 20;
 extern char data[CAPACITY];

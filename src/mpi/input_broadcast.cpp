@@ -6,20 +6,53 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "core/fatal.h"
 #include "mpi/process_group.h"
 
+namespace {
+
+bool reading = true;
+
+// What process 0 sends before each block and at the end: the block's length (or -1)
+// and the errno of a failed read; or word that process 0 has failed.
+struct BlockHeader {
+    int64_t length = 0;
+    int64_t error = 0;
+};
+constexpr int64_t PROCESS_0_FAILED = INT64_MIN;
+
+BlockHeader broadcast_header(BlockHeader header) {
+    MPI_Bcast(&header, 2, MPI_INT64_T, 0, MPI_COMM_WORLD);
+    // Process 0 has written its message; the others end without one.
+    if (header.length == PROCESS_0_FAILED && group_rank() != 0) fatal_exit();
+    return header;
+}
+
+}  // namespace
+
 ssize_t read_broadcast_block(char* block, size_t capacity) {
-    // The block's length (or -1) and the errno of a failed read.
-    int64_t header[2] = {0, 0};
+    BlockHeader header;
     if (group_rank() == 0) {
         const ssize_t got = ::read(STDIN_FILENO, block, capacity);
-        header[0] = got;
-        header[1] = got < 0 ? errno : 0;
+        header.length = got;
+        header.error = got < 0 ? errno : 0;
     }
-    MPI_Bcast(header, 2, MPI_INT64_T, 0, MPI_COMM_WORLD);
-    if (header[0] > 0) {
-        MPI_Bcast(block, static_cast<int>(header[0]), MPI_CHAR, 0, MPI_COMM_WORLD);
+    header = broadcast_header(header);
+    if (header.length > 0) {
+        MPI_Bcast(block, static_cast<int>(header.length), MPI_CHAR, 0, MPI_COMM_WORLD);
     }
-    if (header[0] < 0) errno = static_cast<int>(header[1]);
-    return static_cast<ssize_t>(header[0]);
+    if (header.length < 0) errno = static_cast<int>(header.error);
+    return static_cast<ssize_t>(header.length);
+}
+
+void end_broadcast_reading() {
+    broadcast_header(BlockHeader{});
+    reading = false;
+}
+
+bool broadcast_reading() { return reading; }
+
+void broadcast_reading_failure() {
+    reading = false;
+    broadcast_header(BlockHeader{PROCESS_0_FAILED, 0});
 }

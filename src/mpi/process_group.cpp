@@ -8,6 +8,8 @@
 
 #include "core/fatal.h"
 #include "core/stdout_buffer.h"
+#include "mpi/input_broadcast.h"
+#include "mpi/launcher_output.h"
 
 namespace {
 
@@ -20,10 +22,18 @@ void write_nowhere(const char*, size_t) {}
 // the same work: each ends on its own, cleanly. Process 0 first writes out the "null"
 // lines it holds. Only the process that wrote the message ends with status 1, which
 // becomes the job's: a launcher stops the job at the first non-zero status and might
-// cut short the message on its way. (A failed write of standard output is met by
-// process 0 alone; under a launcher its standard output is a pipe to the launcher,
-// which takes every byte.)
+// cut short the message on its way.
+//
+// A failed write of standard output is met by process 0 alone: while the document is
+// read (the "null" lines), when the others wait for its next block of input and are
+// told; or with the result document, when they wait in MPI_Finalize. Nothing is written
+// to standard output during the clustering run.
+bool failed_alone = false;
+
+void note_failure_met_alone() { failed_alone = true; }
+
 [[noreturn]] void end_with_the_group() {
+    if (failed_alone && broadcast_reading()) broadcast_reading_failure();
     if (this_rank == 0) stdout_buffer_flush_quietly();
     MPI_Finalize();
     std::_Exit(stderr_sink == write_nowhere ? 0 : 1);
@@ -57,6 +67,9 @@ void start_process_group(int* argc, char*** argv) {
     if (this_rank != 0) {
         stderr_sink = write_nowhere;
         send_standard_output_nowhere();
+    } else {
+        take_launcher_standard_output();
+        stdout_failure_hook = note_failure_met_alone;
     }
     fatal_exit_hook = end_with_the_group;
     allocation_agreement_hook = agree_on_allocation;

@@ -10,61 +10,9 @@
 #include <sstream>
 
 #include "e2e_clustering/generated_documents.h"
+#include "e2e_mpi/distributed_run.h"
 
 namespace {
-
-#ifdef ALIGNCLUSTER_MPI_BINARY
-constexpr bool BUILT = true;
-#else
-constexpr bool BUILT = false;
-#define ALIGNCLUSTER_MPI_BINARY ""
-#define ALIGNCLUSTER_MPIEXEC ""
-#endif
-
-// A session directory of the launcher's own for this test program, removed at its end:
-// launchers started at the same moment by other tests otherwise race to create the
-// shared one.
-struct SessionDirectory {
-    std::string path;
-    SessionDirectory() {
-        char pattern[] = "/tmp/aligncluster-mpi-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
-    }
-    ~SessionDirectory() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::string& session_directory() {
-    static const SessionDirectory directory;
-    static const std::string fallback = "/tmp";
-    return directory.path.empty() ? fallback : directory.path;
-}
-
-// wrapper: a shell command that execs "$0", the tool, in each process; empty for none.
-// tool_args: the tool's own arguments.
-ToolResult run_distributed(const std::string& input, int ranks, const std::string& wrapper = "",
-                           int threads = 1, const std::vector<std::string>& tool_args = {}) {
-    ToolOptions options;
-    options.binary = ALIGNCLUSTER_MPIEXEC;
-    // Quiet: the launcher's own notices would stand among the tool's messages. Shared
-    // memory without the kernel's cross-process copy, which containers often forbid.
-    // Waiting processes yield their core to the others.
-    options.args = {"-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none",
-                    "--mca", "btl", "self,vader", "--mca", "btl_vader_single_copy_mechanism",
-                    "none", "--mca", "mpi_yield_when_idle", "1", "--mca", "orte_tmpdir_base", session_directory(),
-                    "-np", std::to_string(ranks)};
-    if (!wrapper.empty()) options.args.insert(options.args.end(), {"/bin/sh", "-c", wrapper});
-    options.args.push_back(ALIGNCLUSTER_MPI_BINARY);
-    options.args.insert(options.args.end(), tool_args.begin(), tool_args.end());
-    // Open MPI leaves its own allocations for the end of the process: the leak check of
-    // a sanitized build would report them (the tool's own are checked in one process).
-    options.env = {{"OMP_NUM_THREADS", std::to_string(threads)}, {"OMP_WAIT_POLICY", "passive"},
-                   {"ASAN_OPTIONS", "detect_leaks=0:allocator_may_return_null=1"}};
-    return run_tool(input, options);
-}
 
 struct Document {
     std::string name;

@@ -1,0 +1,75 @@
+// Runs aligncluster-mpi under the launcher for the end-to-end tests, each run bounded in
+// time so that a job left waiting fails its test instead of stalling the suite.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+
+#ifdef ALIGNCLUSTER_MPI_BINARY
+constexpr bool BUILT = true;
+#else
+constexpr bool BUILT = false;
+#define ALIGNCLUSTER_MPI_BINARY ""
+#define ALIGNCLUSTER_MPIEXEC ""
+#endif
+
+// The exit status of a run that the time bound ended.
+constexpr int TIMED_OUT = 124;
+
+// A session directory of the launcher's own for this test program, removed at its end:
+// launchers started at the same moment by other tests otherwise race to create the
+// shared one.
+struct SessionDirectory {
+    std::string path;
+    SessionDirectory() {
+        char pattern[] = "/tmp/aligncluster-mpi-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path = made != nullptr ? made : "";
+    }
+    ~SessionDirectory() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+inline const std::string& session_directory() {
+    static const SessionDirectory directory;
+    static const std::string fallback = "/tmp";
+    return directory.path.empty() ? fallback : directory.path;
+}
+
+// The launch of `ranks` processes of `threads` threads, ended (status TIMED_OUT) after
+// `seconds`. wrapper: a shell command that execs "$0", the tool, in each process; empty
+// for none. tool_args: the tool's own arguments.
+inline ToolOptions distributed_options(int ranks, const std::string& wrapper = "", int threads = 1,
+                                       const std::vector<std::string>& tool_args = {}, int seconds = 300) {
+    ToolOptions options;
+    options.binary = "/usr/bin/timeout";
+    options.args = {"--kill-after=10", std::to_string(seconds), ALIGNCLUSTER_MPIEXEC};
+    // Quiet: the launcher's own notices would stand among the tool's messages. Shared
+    // memory without the kernel's cross-process copy, which containers often forbid.
+    // Waiting processes yield their core to the others.
+    options.args.insert(options.args.end(),
+                        {"-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none", "--mca", "btl",
+                         "self,vader", "--mca", "btl_vader_single_copy_mechanism", "none", "--mca",
+                         "mpi_yield_when_idle", "1", "--mca", "orte_tmpdir_base", session_directory(), "-np",
+                         std::to_string(ranks)});
+    if (!wrapper.empty()) options.args.insert(options.args.end(), {"/bin/sh", "-c", wrapper});
+    options.args.push_back(ALIGNCLUSTER_MPI_BINARY);
+    options.args.insert(options.args.end(), tool_args.begin(), tool_args.end());
+    // Open MPI leaves its own allocations for the end of the process: the leak check of
+    // a sanitized build would report them (the tool's own are checked in one process).
+    options.env = {{"OMP_NUM_THREADS", std::to_string(threads)}, {"OMP_WAIT_POLICY", "passive"},
+                   {"ASAN_OPTIONS", "detect_leaks=0:allocator_may_return_null=1"}};
+    return options;
+}
+
+inline ToolResult run_distributed(const std::string& input, int ranks, const std::string& wrapper = "",
+                                  int threads = 1, const std::vector<std::string>& tool_args = {}) {
+    return run_tool(input, distributed_options(ranks, wrapper, threads, tool_args));
+}
