@@ -1,6 +1,6 @@
 // Preloaded into every process of a benchmark run of aligncluster-mpi (it changes
-// nothing the tool does): times the Allreduce that chooses each merge's pair and the
-// barrier after the first fill, and at MPI_Finalize appends one line per process to the
+// nothing the tool does): times the Allreduce that chooses each merge's pair (from its
+// start to the test that finds it done) and the barrier after the first fill, and at MPI_Finalize appends one line per process to the
 // file named by ALIGNCLUSTER_PROFILE:
 //   rank merges seconds_in_choice fill_end_seconds last_choice_seconds peak_resident_kb
 // with times counted from MPI_Init.
@@ -40,22 +40,52 @@ extern "C" int MPI_Init_thread(int* argc, char*** argv, int required, int* provi
     return result;
 }
 
-extern "C" int MPI_Barrier(MPI_Comm comm) {
-    const int result = PMPI_Barrier(comm);
-    fill_end = PMPI_Wtime() - started;
+// The run starts its collectives nonblocking and tests them until done: a choice is
+// timed from its start to the test that finds it complete, and so is the first
+// barrier, the one after the fill.
+namespace {
+MPI_Request pending_choice = MPI_REQUEST_NULL;
+double choice_started = 0;
+MPI_Request pending_fill_barrier = MPI_REQUEST_NULL;
+bool fill_barrier_seen = false;
+}  // namespace
+
+extern "C" int MPI_Ibarrier(MPI_Comm comm, MPI_Request* request) {
+    const int result = PMPI_Ibarrier(comm, request);
+    if (!fill_barrier_seen) {
+        fill_barrier_seen = true;
+        pending_fill_barrier = *request;
+    }
     return result;
 }
 
-extern "C" int MPI_Allreduce(const void* sendbuf, void* recvbuf, int count, MPI_Datatype datatype,
-                             MPI_Op op, MPI_Comm comm) {
-    // The allocations are agreed on with MPI_MIN; the pair is chosen by the tool's own op.
-    if (op == MPI_MIN) return PMPI_Allreduce(sendbuf, recvbuf, count, datatype, op, comm);
+extern "C" int MPI_Iallreduce(const void* sendbuf, void* recvbuf, int count, MPI_Datatype datatype, MPI_Op op,
+                              MPI_Comm comm, MPI_Request* request) {
     const double t0 = PMPI_Wtime();
-    const int result = PMPI_Allreduce(sendbuf, recvbuf, count, datatype, op, comm);
-    const double t1 = PMPI_Wtime();
-    in_choice += t1 - t0;
-    last_choice = t1 - started;
-    ++merges;
+    const int result = PMPI_Iallreduce(sendbuf, recvbuf, count, datatype, op, comm, request);
+    // The allocations are agreed on with MPI_MIN; the pair is chosen by the tool's own op.
+    if (op != MPI_MIN) {
+        pending_choice = *request;
+        choice_started = t0;
+    }
+    return result;
+}
+
+extern "C" int MPI_Test(MPI_Request* request, int* flag, MPI_Status* status) {
+    const MPI_Request tested = *request;
+    const int result = PMPI_Test(request, flag, status);
+    if (*flag && tested != MPI_REQUEST_NULL) {
+        const double now = PMPI_Wtime();
+        if (tested == pending_choice) {
+            in_choice += now - choice_started;
+            last_choice = now - started;
+            ++merges;
+            pending_choice = MPI_REQUEST_NULL;
+        } else if (tested == pending_fill_barrier) {
+            fill_end = now - started;
+            pending_fill_barrier = MPI_REQUEST_NULL;
+        }
+    }
     return result;
 }
 

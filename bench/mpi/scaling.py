@@ -87,9 +87,9 @@ def main():
             for ranks, threads in mixes + [(r, 1) for r in one_thread_ranks]:
                 profile = os.path.join(scratch, "profile")
                 env = dict(base_env, OMP_NUM_THREADS=str(threads), ALIGNCLUSTER_PROFILE=profile)
-                # Waiting processes yield their core: the machine is shared.
+                # No setting of the MPI library's waiting: the processes wait without
+                # spinning by themselves.
                 command = ["mpirun", "-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none",
-                           "--mca", "mpi_yield_when_idle", "1",
                            "-x", "LD_PRELOAD=" + profile_library, "-x", "ALIGNCLUSTER_PROFILE",
                            "-x", "OMP_NUM_THREADS", "-x", "OMP_WAIT_POLICY",
                            "-np", str(ranks), distributed]

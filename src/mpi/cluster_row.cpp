@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "mpi/process_group.h"
 #include "mpi/row_deal.h"
+#include "mpi/waiting.h"
 
 namespace {
 
@@ -52,8 +53,10 @@ void gather_cluster_row(RankRows& rows, ClusterRowShare& share) {
     for (int p = 1; p < ranks; ++p) offsets[p] = offsets[p - 1] + share.bytes[p - 1];
     const int total = offsets[ranks - 1] + share.bytes[ranks - 1];
     std::vector<ScoreEntry> gathered(me == share.holder ? total / sizeof(ScoreEntry) : 0);
-    MPI_Gatherv(share.results.data(), share.bytes[me], MPI_BYTE, gathered.data(), share.bytes.data(),
-                offsets.data(), MPI_BYTE, share.holder, MPI_COMM_WORLD);
+    MPI_Request request;
+    MPI_Igatherv(share.results.data(), share.bytes[me], MPI_BYTE, gathered.data(), share.bytes.data(),
+                 offsets.data(), MPI_BYTE, share.holder, MPI_COMM_WORLD, &request);
+    wait_for(request);
     if (me != share.holder) return;
 
     // The results arrive grouped by process, each group in increasing slot order.

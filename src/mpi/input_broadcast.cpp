@@ -8,6 +8,7 @@
 
 #include "core/fatal.h"
 #include "mpi/process_group.h"
+#include "mpi/waiting.h"
 
 namespace {
 
@@ -21,8 +22,14 @@ struct BlockHeader {
 };
 constexpr int64_t PROCESS_0_FAILED = INT64_MIN;
 
+void broadcast(void* data, int count, MPI_Datatype type) {
+    MPI_Request request;
+    MPI_Ibcast(data, count, type, 0, MPI_COMM_WORLD, &request);
+    wait_for(request);
+}
+
 BlockHeader broadcast_header(BlockHeader header) {
-    MPI_Bcast(&header, 2, MPI_INT64_T, 0, MPI_COMM_WORLD);
+    broadcast(&header, 2, MPI_INT64_T);
     // Process 0 has written its message; the others end without one.
     if (header.length == PROCESS_0_FAILED && group_rank() != 0) fatal_exit();
     return header;
@@ -39,7 +46,7 @@ ssize_t read_broadcast_block(char* block, size_t capacity) {
     }
     header = broadcast_header(header);
     if (header.length > 0) {
-        MPI_Bcast(block, static_cast<int>(header.length), MPI_CHAR, 0, MPI_COMM_WORLD);
+        broadcast(block, static_cast<int>(header.length), MPI_CHAR);
     }
     if (header.length < 0) errno = static_cast<int>(header.error);
     return static_cast<ssize_t>(header.length);
@@ -52,7 +59,12 @@ void end_broadcast_reading() {
 
 bool broadcast_reading() { return reading; }
 
-void broadcast_reading_failure() {
+bool broadcast_reading_failure() {
     reading = false;
-    broadcast_header(BlockHeader{PROCESS_0_FAILED, 0});
+    BlockHeader header{PROCESS_0_FAILED, 0};
+    MPI_Request request;
+    MPI_Ibcast(&header, 2, MPI_INT64_T, 0, MPI_COMM_WORLD, &request);
+    // The others wait for it at once, unless an error of the input met later in the
+    // same block has ended them first.
+    return wait_at_most(request, 10.0);
 }

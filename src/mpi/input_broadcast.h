@@ -20,5 +20,6 @@ void end_broadcast_reading();
 // Whether the document is still being read (from the start until end_broadcast_reading).
 bool broadcast_reading();
 
-// Process 0, failed while reading: tells the others, who then end quietly.
-void broadcast_reading_failure();
+// Process 0, failed while reading: tells the others, who then end quietly. Returns
+// whether they took the word.
+bool broadcast_reading_failure();

@@ -2,6 +2,8 @@
 
 #include <mpi.h>
 
+#include "mpi/waiting.h"
+
 namespace {
 
 MPI_Datatype offer_type = MPI_DATATYPE_NULL;
@@ -40,6 +42,8 @@ void end_offer_reduction() {
 
 RowBest choose_among_processes(const RowBest& mine) {
     RowBest chosen = mine;
-    MPI_Allreduce(&mine, &chosen, 1, offer_type, offer_choice, MPI_COMM_WORLD);
+    MPI_Request request;
+    MPI_Iallreduce(&mine, &chosen, 1, offer_type, offer_choice, MPI_COMM_WORLD, &request);
+    wait_for(request);
     return chosen;
 }

@@ -10,6 +10,7 @@
 #include "core/stdout_buffer.h"
 #include "mpi/input_broadcast.h"
 #include "mpi/launcher_output.h"
+#include "mpi/waiting.h"
 
 namespace {
 
@@ -30,12 +31,21 @@ void write_nowhere(const char*, size_t) {}
 // to standard output during the clustering run.
 bool failed_alone = false;
 
+// The others wait here while process 0 writes the result: in a barrier of ours, not
+// in MPI_Finalize's.
+void finalize_without_spinning() {
+    MPI_Request request;
+    MPI_Ibarrier(MPI_COMM_WORLD, &request);
+    wait_for(request);
+    MPI_Finalize();
+}
+
 void note_failure_met_alone() { failed_alone = true; }
 
 [[noreturn]] void end_with_the_group() {
-    if (failed_alone && broadcast_reading()) broadcast_reading_failure();
+    if (failed_alone && broadcast_reading() && !broadcast_reading_failure()) MPI_Abort(MPI_COMM_WORLD, 1);
     if (this_rank == 0) stdout_buffer_flush_quietly();
-    MPI_Finalize();
+    finalize_without_spinning();
     std::_Exit(stderr_sink == write_nowhere ? 0 : 1);
 }
 
@@ -43,7 +53,9 @@ void note_failure_met_alone() { failed_alone = true; }
 bool agree_on_allocation(bool failed) {
     const int mine = failed ? this_rank : rank_count;
     int first_failed = rank_count;
-    MPI_Allreduce(&mine, &first_failed, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    MPI_Request request;
+    MPI_Iallreduce(&mine, &first_failed, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD, &request);
+    wait_for(request);
     if (first_failed == rank_count) return false;
     stderr_sink = this_rank == first_failed ? nullptr : write_nowhere;
     return true;
@@ -64,6 +76,7 @@ void start_process_group(int* argc, char*** argv) {
     MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &provided);
     MPI_Comm_rank(MPI_COMM_WORLD, &this_rank);
     MPI_Comm_size(MPI_COMM_WORLD, &rank_count);
+    sleep_precisely();
     if (this_rank != 0) {
         stderr_sink = write_nowhere;
         send_standard_output_nowhere();
@@ -75,7 +88,7 @@ void start_process_group(int* argc, char*** argv) {
     allocation_agreement_hook = agree_on_allocation;
 }
 
-void end_process_group() { MPI_Finalize(); }
+void end_process_group() { finalize_without_spinning(); }
 
 int group_rank() { return this_rank; }
 

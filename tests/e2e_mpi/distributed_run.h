@@ -53,12 +53,12 @@ inline ToolOptions distributed_options(int ranks, const std::string& wrapper = "
     options.args = {"--kill-after=10", std::to_string(seconds), ALIGNCLUSTER_MPIEXEC};
     // Quiet: the launcher's own notices would stand among the tool's messages. Shared
     // memory without the kernel's cross-process copy, which containers often forbid.
-    // Waiting processes yield their core to the others.
+    // Nothing about waiting: the processes wait without spinning by themselves, also
+    // when four share two cores.
     options.args.insert(options.args.end(),
                         {"-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none", "--mca", "btl",
                          "self,vader", "--mca", "btl_vader_single_copy_mechanism", "none", "--mca",
-                         "mpi_yield_when_idle", "1", "--mca", "orte_tmpdir_base", session_directory(), "-np",
-                         std::to_string(ranks)});
+                         "orte_tmpdir_base", session_directory(), "-np", std::to_string(ranks)});
     if (!wrapper.empty()) options.args.insert(options.args.end(), {"/bin/sh", "-c", wrapper});
     options.args.push_back(ALIGNCLUSTER_MPI_BINARY);
     options.args.insert(options.args.end(), tool_args.begin(), tool_args.end());

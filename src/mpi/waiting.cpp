@@ -1,0 +1,40 @@
+#include "mpi/waiting.h"
+
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Most waits within a merge end within tens of microseconds: these are met by testing.
+constexpr auto SPIN = std::chrono::microseconds(50);
+// Beyond, each sleep is this share of the time already waited: a wait then ends at most
+// that much later than the others allowed, and a long one costs a few tests a second.
+constexpr int SLEEP_SHARE_DIVISOR = 8;
+constexpr auto LONGEST_SLEEP = std::chrono::milliseconds(2);
+
+}  // namespace
+
+bool wait_at_most(MPI_Request& request, double seconds) {
+    const Clock::time_point start = Clock::now();
+    const auto limit = std::chrono::duration<double>(seconds);
+    int done = 0;
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    while (!done) {
+        const Clock::duration waited = Clock::now() - start;
+        if (waited > limit) return false;
+        if (waited > SPIN) {
+            const Clock::duration share = waited / SLEEP_SHARE_DIVISOR;
+            std::this_thread::sleep_for(share < LONGEST_SLEEP ? share : Clock::duration(LONGEST_SLEEP));
+        }
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    }
+    return true;
+}
+
+void wait_for(MPI_Request& request) { wait_at_most(request, 1e300); }
+
+void sleep_precisely() { prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0); }
