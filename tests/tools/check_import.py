@@ -332,6 +332,15 @@ class Tables(unittest.TestCase):
             with self.subTest(weights=text):
                 w = self.file("w.csv", text)
                 self.assertEqual(run([values, "--weights", w]), (1, "", message.format(w=w, v=values)))
+        # as many weights as values, but a missing cell in other places
+        skipped = self.file("s.csv", "x,1,,3\n")
+        w = self.file("w.csv", "x,1,1,\n")
+        self.assertEqual(run(["--missing", "skip", skipped, "--weights", w]),
+                         (1, "", "Error: %s, line 1: track 1 has a value at position 2 in %s but the weight at "
+                                 "position 1 (every weight must stand in the place of its value)\n" % (w, skipped)))
+        gap = self.file("gap.npy", b"")
+        numpy.save(gap, numpy.array([[1, numpy.nan, 3]], numpy.float32))
+        self.assertEqual(run(["--missing", "skip", skipped, "--weights", gap])[0], 0)
         w = self.file("w.csv", "x,32767,-0,2.0\ny,1,1\n")
         self.assertEqual(run([values, "--weights", w])[0], 0)
         self.assertEqual(run([flat, "--weights", array_weights]),

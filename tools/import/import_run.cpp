@@ -92,6 +92,18 @@ void check_weights(const TrackTable& values, const TrackTable& weights) {
                 fatal("Error: %s, %s: %zu weights for the %zu values of %s\n", weights.source.c_str(), where.c_str(),
                       weights.rows[r][t].size(), values.rows[r][t].size(), values.source.c_str());
             }
+            // As many, but a missing cell elsewhere would pair a value with another's weight.
+            const std::vector<uint32_t>& value_places = values.places[r][t];
+            const std::vector<uint32_t>& weight_places = weights.places[r][t];
+            for (size_t i = 0; i < value_places.size(); ++i) {
+                if (value_places[i] == weight_places[i]) continue;
+                const std::string where = weights.lines.empty() ? "row " + std::to_string(r)
+                                                                : "line " + std::to_string(weights.lines[r]);
+                fatal("Error: %s, %s: track %zu has a value at position %u in %s but the weight at position %u "
+                      "(every weight must stand in the place of its value)\n",
+                      weights.source.c_str(), where.c_str(), t + 1, value_places[i], values.source.c_str(),
+                      weight_places[i]);
+            }
         }
     }
 }

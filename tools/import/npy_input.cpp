@@ -98,6 +98,7 @@ TrackTable read_npy(const std::string& path, const ImportOptions& options, Table
     std::vector<unsigned char> bytes(POSITIONS_PER_READ * width);
     for (uint64_t r = 0; r < layout.rows; ++r) {
         std::vector<std::vector<float>> row_tracks;
+        std::vector<std::vector<uint32_t>> row_places(layout.tracks);
         for (uint64_t t = 0; t < layout.tracks; ++t) {
             std::vector<float> values;
             uint64_t ended_at = 0;  // position of the NaN that ended the track, from 1
@@ -131,11 +132,13 @@ TrackTable read_npy(const std::string& path, const ImportOptions& options, Table
                     }
                     if (kind == TableKind::weights) check_weight(value, path + ", " + place, nullptr);
                     values.push_back(value);
+                    row_places[t].push_back(static_cast<uint32_t>(k));
                 }
             }
             row_tracks.push_back(std::move(values));
         }
         table.rows.push_back(std::move(row_tracks));
+        table.places.push_back(std::move(row_places));
     }
     const size_t slash = path.find_last_of('/');
     std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);

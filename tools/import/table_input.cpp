@@ -130,7 +130,7 @@ TrackColumns choose_track_columns(const std::vector<std::string>& first_row, con
 // cell ends it or is left out.
 std::vector<float> track_values(const std::vector<std::string>& cells, const ColumnRange& range,
                                 const std::vector<bool>& text, const std::string& source, size_t line,
-                                const ImportOptions& options, TableKind kind) {
+                                const ImportOptions& options, TableKind kind, std::vector<uint32_t>& places) {
     std::vector<float> values;
     size_t ended_at = 0;  // column of the missing cell that ended the track
     for (size_t c = range.first; c <= range.last && c <= cells.size(); ++c) {
@@ -152,6 +152,7 @@ std::vector<float> track_values(const std::vector<std::string>& cells, const Col
         const float value = cell_number(cell, source, line, c);
         if (kind == TableKind::weights) check_weight(value, cell_place(source, line, c), &cell);
         values.push_back(value);
+        places.push_back(static_cast<uint32_t>(c - range.first));
     }
     return values;
 }
@@ -217,9 +218,12 @@ TrackTable read_table(const std::string& path, char separator, const ImportOptio
                   table.source.c_str(), line, cells.size(), chosen.width);
         }
         std::vector<std::vector<float>> tracks;
-        for (const ColumnRange& range : chosen.ranges) {
-            tracks.push_back(track_values(cells, range, chosen.text, table.source, line, options, kind));
+        std::vector<std::vector<uint32_t>> places(chosen.ranges.size());
+        for (size_t t = 0; t < chosen.ranges.size(); ++t) {
+            tracks.push_back(track_values(cells, chosen.ranges[t], chosen.text, table.source, line, options, kind,
+                                          places[t]));
         }
+        table.places.push_back(std::move(places));
         check_utf8(cells[0], "identifier", cell_place(table.source, line, 1));
         table.identifiers.push_back(cells[0]);
         table.rows.push_back(std::move(tracks));

@@ -2,6 +2,7 @@
 // every row an identifier and the values of each track the input gives.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct TrackTable {
     std::vector<std::vector<std::vector<float>>> rows;  // row, track, values
     std::vector<std::string> names;                 // one per track
     std::vector<size_t> lines;                      // where each row begins (tables)
+    // Where each value stood: its offset in its column group or its position in the
+    // array's row (row, track, values). Weights must stand where their values do.
+    std::vector<std::vector<std::vector<uint32_t>>> places;
     // Weights in the same places as the values, when the table gives them (--long); empty
     // otherwise.
     std::vector<std::vector<std::vector<float>>> weights;
