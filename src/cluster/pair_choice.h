@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ranges>
 
 #include "cluster/score_matrix.h"
 
@@ -54,7 +53,24 @@ int32_t choose_row_among(const RowBest* rowBest, const RowNumbers& rows) {
     return chosen;
 }
 
+// The rows 0 ... count-1 as a range (clang 14 cannot compile the standard library's
+// std::views::iota of GCC 12, and the fuzz build uses clang).
+struct FirstRows {
+    int32_t count;
+    struct Iterator {
+        int32_t row;
+        int32_t operator*() const { return row; }
+        Iterator& operator++() {
+            ++row;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return row != other.row; }
+    };
+    Iterator begin() const { return {0}; }
+    Iterator end() const { return {count}; }
+};
+
 // The same over the rows 0 ... rows-1.
 inline int32_t choose_row(const RowBest* rowBest, int32_t rows) {
-    return choose_row_among(rowBest, std::views::iota(int32_t{0}, rows > 0 ? rows : 0));
+    return choose_row_among(rowBest, FirstRows{rows > 0 ? rows : 0});
 }
