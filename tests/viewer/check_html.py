@@ -118,6 +118,12 @@ class HtmlPage(unittest.TestCase):
         data = data_block(page_of(result([])))
         self.assertEqual((data["frameWidth"], identifiers(data), data["tracks"]), (0, [], []))
 
+    def test_options_of_the_picture_are_refused(self):
+        for args in (["--width", "300"], ["--profiles", "1"], ["--shared-scale"], ["--x-title", "year"]):
+            status, out, err = run(["--html"] + args + ["-"], self.result.encode())
+            self.assertEqual((status, out), (1, b""))
+            self.assertEqual(err, "Error: %s shapes the SVG picture and does not apply to --html\n" % args[0])
+
     def test_too_large_a_result_is_refused_before_anything_is_written(self):
         far = [sequence("near", [1.0, 2.0]), sequence("far", [1.0, 2.0], alignmentshift=1 << 25),
                sequence("cluster 1", [1.0, 2.0], ss1=0, ss2=1, order=1, distance=-1.0)]

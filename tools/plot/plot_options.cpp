@@ -87,13 +87,24 @@ std::vector<long> number_list(const char* text, const char* option) {
     return numbers;
 }
 
+// The options that shape the SVG picture alone; the page of --html has none of them.
+bool shapes_the_picture(const char* arg) {
+    for (const char* name : {"--profiles", "--width", "--row-height", "--x-origin", "--x-step", "--x-title",
+                             "--shared-scale"}) {
+        if (std::strcmp(arg, name) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 PlotOptions parse_plot_options(int argc, char** argv) {
     PlotOptions options;
     bool have_input = false;
+    const char* picture_option = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (picture_option == nullptr && shapes_the_picture(arg)) picture_option = arg;
         auto value = [&]() -> const char* {
             if (i + 1 >= argc) fatal("Error: %s needs a value\n", arg);
             return argv[++i];
@@ -131,6 +142,9 @@ PlotOptions parse_plot_options(int argc, char** argv) {
             options.input_path = arg;
             have_input = true;
         }
+    }
+    if (options.html && picture_option != nullptr && !options.help && !options.version) {
+        fatal("Error: %s shapes the SVG picture and does not apply to --html\n", picture_option);
     }
     return options;
 }
