@@ -1,6 +1,7 @@
 """Runs survive fork() and stop on Ctrl-C. Every wait is bounded, so that a hang fails
 the test instead of stalling it."""
 import ctypes
+import gc
 import multiprocessing
 import os
 import signal
@@ -132,6 +133,7 @@ def allocated_bytes():
     """Bytes that the C heap holds for the process's allocations, in every arena: freed
     memory that the allocator keeps for reuse does not count, as it would in the
     resident size."""
+    gc.collect()  # the tracebacks of the interrupts hold the input documents in cycles
     mallinfo2 = ctypes.CDLL(None).mallinfo2
     mallinfo2.restype = MallocTotals
     totals = mallinfo2()

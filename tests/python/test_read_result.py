@@ -150,13 +150,13 @@ def test_exact_numbers_are_the_tools_byte_for_byte():
     assert_same_members(aligncluster.read_result(done.stdout), result)
 
 
-def run_mpi(document, ranks):
+def run_mpi(document, ranks, *options):
     launcher = shutil.which("mpirun")
     with tempfile.TemporaryDirectory() as session:
         done = subprocess.run(
             [launcher, "-q", "--oversubscribe", "--allow-run-as-root", "--bind-to", "none", "--mca", "btl",
              "self,vader", "--mca", "btl_vader_single_copy_mechanism", "none", "--mca", "orte_tmpdir_base",
-             session, "-np", str(ranks), os.environ["ALIGNCLUSTER_MPI"]],
+             session, "-np", str(ranks), os.environ["ALIGNCLUSTER_MPI"], *options],
             input=document.encode(), capture_output=True, timeout=120)
     assert done.returncode == 0, done.stderr.decode(errors="replace")
     return done.stdout
@@ -169,6 +169,9 @@ def test_the_mpi_tools_output_reads_as_the_run():
     document = aligncluster.input_document(values, identifiers=identifiers, usemirroring=1)[0]
     ran = aligncluster.run_document(document)
     assert_same_members(aligncluster.read_result(run_mpi(document, 2)), ran, float_tolerance=1e-6)
+    exact = run_mpi(document, 2, "--exact-numbers")
+    assert exact == ran.to_json(as_bytes=True, exact_numbers=True)
+    assert_same_members(aligncluster.read_result(exact), ran)
 
 
 @pytest.mark.parametrize("source, error, words", [

@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <system_error>
+
+#include "output/fixed_format.h"
+#include "output/shortest_format.h"
 
 namespace {
 
@@ -77,19 +79,14 @@ void append_number(std::string& text, float value, NumberForm form) {
         text.append("null");
         return;
     }
-    char piece[64];
+    // The result writer's own formats, so that the texts are the tool's byte for byte.
     if (form == NumberForm::six_decimals) {
-        // At most 39 digits before the point for a single-precision value.
-        const int length = std::snprintf(piece, sizeof piece, "%f", static_cast<double>(value));
-        text.append(piece, static_cast<size_t>(length));
-        return;
+        char piece[FIXED6_MAX_BYTES];
+        text.append(piece, format_fixed6(static_cast<double>(value), piece));
+    } else {
+        char piece[SHORTEST_FLOAT_MAX_BYTES];
+        text.append(piece, format_shortest(value, piece));
     }
-    if (value == 0.0f && std::signbit(value)) {
-        text.append("-0.0");
-        return;
-    }
-    const std::to_chars_result written = std::to_chars(piece, piece + sizeof piece, value);
-    text.append(piece, written.ptr);
 }
 
 std::vector<float> result_document_floats(std::string_view document) {

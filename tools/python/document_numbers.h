@@ -24,6 +24,6 @@ std::vector<float> result_document_floats(std::string_view document);
 std::string result_document_with_floats(std::string_view document, const float* floats, size_t count,
                                         NumberForm form);
 
-// One value in `form`, appended to `text`. A negative zero keeps its sign as "-0.0":
-// the integer "-0" would read as +0.
+// One value in `form`, appended to `text`; "null" when not finite. A negative zero keeps
+// its sign in the exact form as "-0.0": the integer "-0" would read as +0.
 void append_number(std::string& text, float value, NumberForm form);
