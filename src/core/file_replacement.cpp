@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/run_state.h"
 
@@ -28,6 +27,8 @@ volatile std::sig_atomic_t pending = false;
 [[maybe_unused]] const bool registered =
     register_run_state("core/file_replacement: the pending output file", abandon_file_replacement);
 
+constexpr int TERMINATION_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
 // An interrupted run (Ctrl-C, a job ended by its scheduler) removes the temporary too,
 // then ends as the signal would have ended it.
 void remove_and_end(int signal_number) {
@@ -37,7 +38,7 @@ void remove_and_end(int signal_number) {
 }
 
 void remove_on_termination_signals() {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal_number : TERMINATION_SIGNALS) {
         struct sigaction current;
         // A signal that the caller ignores stays ignored.
         if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
@@ -90,14 +91,27 @@ int begin_file_replacement(const char* target) {
         errno = failure;
         return -1;
     }
+    // The signals wait while the temporary is created and registered: one that came in
+    // between would leave it behind.
+    remove_on_termination_signals();
+    sigset_t termination, previous;
+    sigemptyset(&termination);
+    for (const int signal_number : TERMINATION_SIGNALS) sigaddset(&termination, signal_number);
+    ::sigprocmask(SIG_BLOCK, &termination, &previous);
     const int descriptor = ::mkstemp(temporary_path);
-    if (descriptor < 0) return -1;
+    const int creation_failure = errno;
+    if (descriptor >= 0) {
+        pending_descriptor = descriptor;
+        pending = true;
+    }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (descriptor < 0) {
+        errno = creation_failure;
+        return -1;
+    }
     // mkstemp makes the file private; the result gets the mode the target had, or that
     // of a newly created file.
     ::fchmod(descriptor, exists ? existing.st_mode & 07777 : new_file_mode());
-    pending_descriptor = descriptor;
-    pending = true;
-    remove_on_termination_signals();
     return descriptor;
 }
 
