@@ -393,6 +393,90 @@ class Documents(unittest.TestCase):
             self.assertTrue(err.startswith("Error: ") and err.count("\n") == 1, (text, err))
 
 
+def band_clusters(svg):
+    """The flat cluster of every row, top row first, read from the band's rectangles."""
+    heatmap = with_class(svg, "g", "heatmap")[0]
+    clusters = []
+    for y in row_ys(heatmap):
+        covering = [r for r in with_class(svg, "rect", "cluster")
+                    if float(r.get("y")) <= y < float(r.get("y")) + float(r.get("height"))]
+        assert len(covering) == 1, y
+        clusters.append(covering[0])
+    return clusters
+
+
+class FlatClustersAndMirroredRows(unittest.TestCase):
+    """--clusters and --score colour the same flat clusters as aligncluster-export clusters;
+    mirrored rows carry a glyph that a key explains."""
+
+    def test_joins_below_the_cut_and_the_band_take_their_cluster_colour(self):
+        # four.json, rows in tree order A C B D: merge 1 joins A and C, merge 2 B and D.
+        cases = [
+            (["--clusters", "1"], [1, 1, 1, 1], {"4": "1", "5": "1", "6": "1"}),
+            (["--clusters", "2"], [1, 1, 2, 2], {"4": "1", "5": "2"}),
+            (["--clusters", "3"], [1, 1, 2, 3], {"4": "1"}),
+            (["--clusters", "4"], [1, 3, 2, 4], {}),
+            (["--score", "-1"], [1, 1, 2, 3], {"4": "1"}),
+            (["--score", "-1.25"], [1, 1, 2, 2], {"4": "1", "5": "2"}),
+        ]
+        for args, rows, coloured in cases:
+            with self.subTest(args=args):
+                svg = draw(args + [fixture("four.json")])
+                band = band_clusters(svg)
+                self.assertEqual([int(r.get("data-cluster")) for r in band], rows)
+                # One rectangle and one colour per cluster.
+                self.assertEqual(len(with_class(svg, "rect", "cluster")), len(set(rows)))
+                colours = {int(r.get("data-cluster")): r.get("fill") for r in band}
+                self.assertEqual(len(set(colours.values())), len(colours))
+                joins = with_class(svg, "path", "join")
+                self.assertEqual({j.get("data-sequence"): j.get("data-cluster") for j in joins
+                                  if j.get("data-cluster")}, coloured)
+                for join in joins:
+                    cluster = join.get("data-cluster")
+                    self.assertEqual(join.get("stroke"), colours[int(cluster)] if cluster else None)
+                # The band sits between the labels and the heatmap.
+                heatmap_x = float(re.search(r"translate\(([-\d.]+)", with_class(svg, "g", "heatmap")[0]
+                                            .get("transform")).group(1))
+                rect = band[0]
+                labels_end = max(float(t.get("x")) for t in with_class(svg, "text", "leaf-label"))
+                self.assertTrue(labels_end < float(rect.get("x")) and
+                                float(rect.get("x")) + float(rect.get("width")) < heatmap_x)
+        self.assertEqual(with_class(draw([fixture("four.json")]), "g", "cluster-band"), [])
+
+    def test_thousands_of_rows_get_one_band_rectangle_per_cluster(self):
+        svg = draw(["--clusters", "5"], chain(3000))
+        band = with_class(svg, "rect", "cluster")
+        self.assertEqual(len(band), 5)
+        self.assertEqual(sum(float(r.get("height")) for r in band), 3000.0)
+
+    def test_mirrored_rows_carry_a_glyph_explained_by_a_key(self):
+        svg = draw([fixture("four.json")])
+        marks = with_class(svg, "path", "mirrored-mark")
+        self.assertEqual(sorted(m.get("data-sequence") for m in marks), ["1", "3"])
+        self.assertEqual(len(with_class(svg, "g", "mirrored-key")), 1)
+        # Beside its own row, right of the heatmap.
+        heatmap = with_class(svg, "g", "heatmap")[0]
+        ys = dict(zip((r.get("data-sequence") for r in rows_of(heatmap)), row_ys(heatmap)))
+        for mark in marks:
+            top, bottom = (float(v) for v in re.search(r"M[-\d.]+ ([-\d.]+)V([-\d.]+)", mark.get("d")).groups())
+            row_height = 16
+            self.assertTrue(ys[mark.get("data-sequence")] <= top < bottom <= ys[mark.get("data-sequence")] + row_height)
+        plain = draw([], document([leaf("a", [1, 2]), leaf("b", [2, 3])]))
+        self.assertEqual(with_class(plain, "path", "mirrored-mark") + with_class(plain, "g", "mirrored-key"), [])
+
+    def test_bad_cuts_end_with_one_error_line(self):
+        cases = [
+            (["--clusters", "0"], "Error: --clusters needs a whole number from 1 to 2147483647, not \"0\"\n"),
+            (["--clusters", "5"], "Error: --clusters 5: the result allows 1 to 4 clusters\n"),
+            (["--score", "x"], "Error: --score needs a finite number, not \"x\"\n"),
+            (["--clusters", "2", "--score", "0"], "Error: give either --clusters or --score, not both\n"),
+            (["--html", "--clusters", "2"], "Error: --clusters shapes the SVG picture and does not apply to --html\n"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(args + [fixture("four.json")]), (1, b"", message))
+
+
 def one_error_line(test, status, out, err, context):
     test.assertEqual((status, out), (1, b""), context)
     test.assertTrue(err.startswith("Error: ") and err.count("\n") == 1, (context, err))

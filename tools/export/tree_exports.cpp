@@ -18,7 +18,7 @@ void require_one_tree(const ResultModel& tree, const char* format) {
 }
 
 size_t merges_kept(const ResultModel& tree, const ExportOptions& options) {
-    if (options.has_k) return merges_kept_for_count(tree, options.k);
+    if (options.has_k) return merges_kept_for_count(tree, options.k, "--k");
     if (options.has_score) return merges_kept_for_score(tree, options.score);
     return tree.clusters.size();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "axis_ticks.h"
+#include "cluster_marks.h"
 #include "plot_limits.h"
 #include "profile_palette.h"
 #include "svg_text.h"
@@ -65,8 +66,13 @@ void draw_dendrogram(std::string& svg, const ResultModel& document, const TreeLa
         const ResultSequence& first = sequences[s.ss1];
         const ResultSequence& second = sequences[s.ss2];
         const double x = join_x(g, layout, s, static_cast<int64_t>(p));
+        // Below a cut a join takes the colour of its flat cluster.
+        const int64_t cluster = layout.flat_cluster.empty() ? 0 : layout.flat_cluster[p];
+        const std::string colour = cluster > 0 ? "\" data-cluster=\"" + std::to_string(cluster) +
+                                                     "\" stroke=\"" + cluster_colour(cluster)
+                                               : "";
         svg += "<path class=\"join\" data-sequence=\"" + std::to_string(p) + "\" data-order=\"" +
-               std::to_string(s.order) + "\" data-height=\"" + num(layout.height[p], 6) + "\" d=\"M" +
+               std::to_string(s.order) + colour + "\" data-height=\"" + num(layout.height[p], 6) + "\" d=\"M" +
                num(arm_end(g, layout, first, s.ss1, x)) + " " + num(row_centre(g, layout.row[s.ss1])) + "H" +
                num(x) + "V" + num(row_centre(g, layout.row[s.ss2])) + "H" +
                num(arm_end(g, layout, second, s.ss2, x)) + "\"><title>" + xml_escape(s.identifier) +

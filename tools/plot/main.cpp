@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fatal.h"
+#include "flat_clusters.h"
 #include "core/file_replacement.h"
 #include "html_page.h"
 #include "output_file.h"
@@ -97,6 +98,9 @@ void draw(const PlotOptions& options) {
     settings.row_height = options.row_height;
     settings.frame_labels = options.frame_labels;
     settings.shared_scale = options.shared_scale;
+    settings.has_cut = options.clusters > 0 || options.has_score;
+    if (options.clusters > 0) settings.kept_merges = merges_kept_for_count(document, options.clusters, "--clusters");
+    if (options.has_score) settings.kept_merges = merges_kept_for_score(document, options.score);
     write_all(options.output_path, plot_svg(document, settings));
 }
 

@@ -10,7 +10,8 @@
 const char* const PLOT_USAGE =
     "Usage: aligncluster-plot [-o FILE] [--track N] [--profiles LIST] [--width PIXELS]\n"
     "                         [--row-height PIXELS] [--x-origin X] [--x-step S]\n"
-    "                         [--x-title TEXT] [--shared-scale] [RESULT]\n"
+    "                         [--x-title TEXT] [--shared-scale]\n"
+    "                         [--clusters K | --score S] [RESULT]\n"
     "       aligncluster-plot --html [-o FILE] [--track N] [RESULT]\n"
     "\n"
     "Draws a result document of aligncluster as one self-contained SVG picture: the\n"
@@ -38,6 +39,11 @@ const char* const PLOT_USAGE =
     "  --x-title TEXT     caption of the position axis (default: position in the\n"
     "                     root's frame)\n"
     "  --shared-scale     one colour scale for every heatmap instead of one each\n"
+    "  --clusters K       colour the joins and a band beside the rows by K flat\n"
+    "                     clusters, made by undoing the last K-1 merges (as\n"
+    "                     aligncluster-export clusters --k K)\n"
+    "  --score S          the same for the flat clusters of a score threshold: the\n"
+    "                     first merge scoring below S and every later one undone\n"
     "  --html             write one self-contained HTML page instead: the dendrogram\n"
     "                     and heatmaps on canvas, zoomable to every row, with hover\n"
     "                     details, a cluster cut and a search (at most 33554432\n"
@@ -90,7 +96,7 @@ std::vector<long> number_list(const char* text, const char* option) {
 // The options that shape the SVG picture alone; the page of --html has none of them.
 bool shapes_the_picture(const char* arg) {
     for (const char* name : {"--profiles", "--width", "--row-height", "--x-origin", "--x-step", "--x-title",
-                             "--shared-scale"}) {
+                             "--shared-scale", "--clusters", "--score"}) {
         if (std::strcmp(arg, name) == 0) return true;
     }
     return false;
@@ -130,6 +136,11 @@ PlotOptions parse_plot_options(int argc, char** argv) {
             if (options.frame_labels.step == 0) fatal("Error: --x-step needs a number other than 0\n");
         } else if (std::strcmp(arg, "--x-title") == 0) {
             options.frame_labels.title = value();
+        } else if (std::strcmp(arg, "--clusters") == 0) {
+            options.clusters = whole_number(value(), "--clusters", 1, 2147483647L);
+        } else if (std::strcmp(arg, "--score") == 0) {
+            options.score = finite_number(value(), "--score");
+            options.has_score = true;
         } else if (std::strcmp(arg, "--shared-scale") == 0) {
             options.shared_scale = true;
         } else if (std::strcmp(arg, "--html") == 0) {
@@ -146,5 +157,6 @@ PlotOptions parse_plot_options(int argc, char** argv) {
     if (options.html && picture_option != nullptr && !options.help && !options.version) {
         fatal("Error: %s shapes the SVG picture and does not apply to --html\n", picture_option);
     }
+    if (options.clusters > 0 && options.has_score) fatal("Error: give either --clusters or --score, not both\n");
     return options;
 }

@@ -15,6 +15,9 @@ struct PlotOptions {
     int row_height = 0;  // 0: chosen from the number of rows
     FrameLabels frame_labels;
     bool shared_scale = false;
+    long clusters = 0;       // --clusters K: colour K flat clusters; 0: not given
+    bool has_score = false;  // --score S: colour the flat clusters of a score threshold
+    double score = 0;
     bool html = false;  // the interactive page instead of the SVG picture
     bool help = false;
     bool version = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cluster_marks.h"
 #include "dendrogram_svg.h"
 #include "heatmap_svg.h"
 #include "placement.h"
@@ -60,7 +61,8 @@ std::string title(const ResultModel& document, const TreeLayout& layout) {
 
 std::string plot_svg(const ResultModel& document, const PlotSettings& settings) {
     const std::vector<int64_t>& profile_positions = settings.profile_positions;
-    const TreeLayout layout = layout_tree(document);
+    TreeLayout layout = layout_tree(document);
+    if (settings.has_cut) layout.flat_cluster = flat_cluster_of_sequences(document, settings.kept_merges);
     const PlotGeometry g = measure(document, layout, settings);
     // Every heatmap and each of its rows take some bytes: a picture that cannot fit ends
     // here, before any drawing.
@@ -72,7 +74,8 @@ std::string plot_svg(const ResultModel& document, const PlotSettings& settings) 
     // start on whole pixels, as their cells do.
     std::vector<PanelFrame> panels;
     std::vector<TrackRange> ranges;
-    double x = std::ceil(g.leaf_x + g.label_width + 10);
+    const double band_x = g.leaf_x + g.label_width + 2;
+    double x = std::ceil(g.leaf_x + g.label_width + 10 + (settings.has_cut ? CLUSTER_BAND_WIDTH + 2 : 0));
     for (const size_t track : settings.tracks) {
         panels.push_back(frame_panel(document, layout, track, profile_positions, x, settings.panel_width));
         ranges.push_back(leaf_value_range(document, layout, track));
@@ -80,6 +83,7 @@ std::string plot_svg(const ResultModel& document, const PlotSettings& settings) 
         x += std::ceil(std::max(panels.back().width, 6.8 * static_cast<double>(text_characters(panels.back().title)))) +
              PANEL_GAP;
     }
+    const double panels_end = panels.empty() ? x : panels.back().x + panels.back().width;
     if (settings.shared_scale) ranges.assign(ranges.size(), shared_range(ranges));
     const double rows_bottom = g.rows_top + layout.leaf_order.size() * g.row_height;
     const double profiles_top = rows_bottom + HEATMAP_FOOTER_HEIGHT + 10;
@@ -99,6 +103,11 @@ std::string plot_svg(const ResultModel& document, const PlotSettings& settings) 
     svg += "<text class=\"title\" x=\"" + num(MARGIN) + "\" y=\"" + num(MARGIN + 14) +
            "\" font-size=\"14\" fill=\"#111\">" + xml_escape(title(document, layout)) + "</text>\n";
     draw_dendrogram(svg, document, layout, g, profile_positions);
+    if (settings.has_cut) draw_cluster_band(svg, layout, g, band_x);
+    if (has_mirrored_leaves(document)) {
+        draw_mirrored_marks(svg, document, layout, g, panels_end + 4);
+        draw_mirrored_key(svg, MARGIN, g.rows_top - 10);
+    }
     check_svg_size(svg, g.max_svg_bytes);
     for (size_t k = 0; k < panels.size(); ++k) {
         const PanelFrame& panel = panels[k];

@@ -15,6 +15,10 @@ struct PlotSettings {
     int row_height = 0;                     // 0: chosen from the number of rows
     FrameLabels frame_labels;
     bool shared_scale = false;  // one colour scale for every heatmap
+    // A cut into flat clusters (--clusters or --score): the first `kept_merges` merges
+    // stay, coloured by cluster.
+    bool has_cut = false;
+    size_t kept_merges = 0;
     size_t max_svg_bytes = MAX_SVG_BYTES;
 };
 

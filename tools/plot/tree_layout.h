@@ -12,6 +12,7 @@ struct TreeLayout {
     std::vector<double> row;      // per sequence: centre in rows (leaf k at k + 0.5)
     double top = 0.0;             // height = top - distance
     double max_height = 0.0;
+    std::vector<int64_t> flat_cluster;  // per sequence under a cut (cluster_marks.h); empty without one
 };
 
 // Leaves in tree order: each root's subtree in turn, the first child's subtree before

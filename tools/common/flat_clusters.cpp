@@ -26,12 +26,12 @@ FlatClusters flat_clusters(const ResultModel& tree, size_t kept_merges) {
     return flat;
 }
 
-size_t merges_kept_for_count(const ResultModel& tree, int64_t k) {
+size_t merges_kept_for_count(const ResultModel& tree, int64_t k, const char* option) {
     const int64_t merges = static_cast<int64_t>(tree.clusters.size());
     const int64_t most = static_cast<int64_t>(tree.leaves.size());
     const int64_t least = tree.leaves.empty() ? 0 : most - merges;
     if (k < 1 || k > most || k < least) {
-        fatal("Error: --k %lld: the result allows %lld to %lld clusters\n", static_cast<long long>(k),
+        fatal("Error: %s %lld: the result allows %lld to %lld clusters\n", option, static_cast<long long>(k),
               static_cast<long long>(least < 1 ? 1 : least), static_cast<long long>(most));
     }
     return static_cast<size_t>(merges - (k - least));

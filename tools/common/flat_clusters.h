@@ -21,8 +21,9 @@ struct FlatClusters {
 FlatClusters flat_clusters(const ResultModel& tree, size_t kept_merges);
 
 // How many merges to keep for K clusters (the last K - 1 merges undone); ends the
-// process with a message when K is below 1 or above the number of input sequences.
-size_t merges_kept_for_count(const ResultModel& tree, int64_t k);
+// process with a message naming `option` when K is below 1, below the number of trees
+// or above the number of input sequences.
+size_t merges_kept_for_count(const ResultModel& tree, int64_t k, const char* option);
 
 // How many merges to keep for a score threshold: the first merge in merge order whose
 // score is below `score` (or not a number) and every later merge are undone.
