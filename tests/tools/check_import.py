@@ -469,6 +469,10 @@ class Tables(unittest.TestCase):
         for stdin, args, expected in cases:
             with self.subTest(stdin=stdin, args=args):
                 self.assertEqual(run(["--long"] + args, stdin), (0, expected, ""))
+        # the tool clusters it, the empty track included
+        result = subprocess.run([TOOL, "--quiet"], input=two.encode(), capture_output=True)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual([s["identifier"] for s in json.loads(result.stdout)["sequencelist"]], ["x", "y", "cluster 1"])
         faults = [
             (b"x,0,1\nx,2,3\n", "Error: standard input, line 2: a value at position 2 of identifier 'x' after the "
                                 "missing one at position 1 (--missing skip closes gaps)\n"),
@@ -476,6 +480,8 @@ class Tables(unittest.TestCase):
                                  "missing one at position 0 (--missing skip closes gaps)\n"),
             (b"x,0,1\ny,0,1\nx,0,2\n", "Error: standard input, line 3: position 0 of identifier 'x' given again "
                                        "(first on line 1)\n"),
+            (b"x,0,1,a\nx,0,1,b\nx,0,2,a\n", "Error: standard input, line 3: position 0 of identifier 'x', track "
+                                                "'a' given again (first on line 1)\n"),
             (b"x,-1,1\n", "Error: standard input, line 1, column 2: position '-1' is not a whole number from 0 on\n"),
             (b"x,0,1\nx,1.5,1\n", "Error: standard input, line 2, column 2: position '1.5' is not a whole number "
                                   "from 0 on\n"),

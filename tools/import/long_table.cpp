@@ -84,7 +84,9 @@ int64_t position_number(const std::string& cell, const std::string& source, size
 }
 
 // One track's entries, in position order, as values and weights.
-void assemble_track(std::vector<Entry>& entries, const std::string& source, const std::string& identifier,
+// `owner` names the track in messages: "identifier 'x'", with ", track 't'" when the
+// table has a track column.
+void assemble_track(std::vector<Entry>& entries, const std::string& source, const std::string& owner,
                     const ImportOptions& options, std::vector<float>& values, std::vector<float>& weights) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.position < b.position; });
@@ -92,9 +94,8 @@ void assemble_track(std::vector<Entry>& entries, const std::string& source, cons
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         if (i > 0 && entries[i - 1].position == e.position) {
-            fatal("Error: %s, line %zu: position %lld of identifier '%s' given again (first on line %zu)\n",
-                  source.c_str(), e.line, static_cast<long long>(e.position), shown_cell(identifier).c_str(),
-                  entries[i - 1].line);
+            fatal("Error: %s, line %zu: position %lld of %s given again (first on line %zu)\n", source.c_str(),
+                  e.line, static_cast<long long>(e.position), owner.c_str(), entries[i - 1].line);
         }
         const bool gap = i > 0 && e.position > entries[i - 1].position + 1;
         if (options.missing == MissingCells::end && missing_at < 0) {
@@ -103,9 +104,9 @@ void assemble_track(std::vector<Entry>& entries, const std::string& source, cons
         }
         if (std::isnan(e.value)) continue;
         if (missing_at >= 0) {
-            fatal("Error: %s, line %zu: a value at position %lld of identifier '%s' after the missing one at "
-                  "position %lld (--missing skip closes gaps)\n",
-                  source.c_str(), e.line, static_cast<long long>(e.position), shown_cell(identifier).c_str(),
+            fatal("Error: %s, line %zu: a value at position %lld of %s after the missing one at position %lld "
+                  "(--missing skip closes gaps)\n",
+                  source.c_str(), e.line, static_cast<long long>(e.position), owner.c_str(),
                   static_cast<long long>(missing_at));
         }
         if (values.size() == MOST_VALUES) {
@@ -200,7 +201,9 @@ void read_long_rows(TableReader& reader, const std::string& path, const ImportOp
         entries[s].resize(track_count);
         std::vector<std::vector<float>> values(track_count), weights(track_count);
         for (size_t t = 0; t < track_count; ++t) {
-            assemble_track(entries[s][t], source, table.identifiers[s], options, values[t], weights[t]);
+            std::string owner = "identifier '" + shown_cell(table.identifiers[s]) + "'";
+            if (has_track_column) owner += ", track '" + shown_cell(track_names[t]) + "'";
+            assemble_track(entries[s][t], source, owner, options, values[t], weights[t]);
         }
         table.rows.push_back(std::move(values));
         if (has_weights) table.weights.push_back(std::move(weights));
