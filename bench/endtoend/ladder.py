@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs aligncluster and aligncluster-reference end to end over a ladder of documents and
-prints wall time, the time of the all-pairs fill and of the merges, peak memory, the
-ratio of the two binaries, and whether their standard output is the same.
+prints wall time, the time of the all-pairs fill and of the merges, the fill's pairs per
+second and per thread of the team, peak memory, the ratio of the two binaries, and
+whether their standard output is the same.
 
   bench/endtoend/ladder.py [--build DIR] [--rung N:MIN-MAX:TRACKS[:m]]... [--reference-limit N]
                            [--threads N] [--policies] [--fill-scaling N:LEN] [--keep DIR]
@@ -91,10 +92,25 @@ def policy_environments(env, both):
     return [("default", default), ("passive", dict(default, OMP_WAIT_POLICY="passive"))]
 
 
-def phase_line(label, run):
-    return "%-18s %-12s %9s %9s %9s %9s %9s %10.0f" % (
+def team_threads(env):
+    """The threads of the runtime's default team in that environment: OMP_NUM_THREADS,
+    or every processor this process may run on."""
+    value = env.get("OMP_NUM_THREADS", "").split(",")[0].strip()
+    return int(value) if value.isdigit() and int(value) > 0 else len(os.sched_getaffinity(0))
+
+
+def pairs_per_thread_second(n, run, threads):
+    """The fill's rate: the n(n-1)/2 pairs it scores, per second and per thread."""
+    if run.fill is None or run.fill <= 0:
+        return "-"
+    return "%.3g" % (n * (n - 1) / 2 / run.fill / threads)
+
+
+def phase_line(label, run, n, threads):
+    return "%-18s %-12s %9s %9s %9s %12s %9s %9s %10.0f" % (
         "", label, seconds(run.wall), seconds(run.fill), seconds(run.fill_cpu),
-        seconds(run.merges), seconds(run.merges_cpu), run.peak_mb)
+        pairs_per_thread_second(n, run, threads), seconds(run.merges), seconds(run.merges_cpu),
+        run.peak_mb)
 
 
 def efficiency_line(one, team, threads):
@@ -134,9 +150,9 @@ def main():
         print("all-pairs fill, n %s, length %s: 1 thread %s s, default team %s s, speed-up %.1fx"
               % (n, length, seconds(one.fill), seconds(team.fill), one.fill / team.fill))
 
-    header = "%-18s %-12s %9s %9s %9s %9s %9s %10s %8s %s" % (
-        "rung", "binary", "wall s", "fill s", "fill cpu", "merges s", "merge cpu", "peak MB",
-        "ratio", "stdout")
+    header = "%-18s %-12s %9s %9s %9s %12s %9s %9s %10s %8s %s" % (
+        "rung", "binary", "wall s", "fill s", "fill cpu", "pairs/s/thr", "merges s", "merge cpu",
+        "peak MB", "ratio", "stdout")
     print(header)
     for rung in args.rung or DEFAULT_RUNGS:
         n, path = make_document(rung, directory)
@@ -145,16 +161,17 @@ def main():
             run_env = dict(policy_env, OMP_NUM_THREADS=str(args.threads)) if args.threads else policy_env
             mine = run_binary(fast, path, run_env)
             label = ("fast " + policy).strip()
-            print(phase_line(label, mine) + ("" if mine.status == 0 else "   exit %d" % mine.status),
+            threads = team_threads(run_env)
+            print(phase_line(label, mine, n, threads) + ("" if mine.status == 0 else "   exit %d" % mine.status),
                   flush=True)
             if args.threads:
                 one = run_binary(fast, path, dict(policy_env, OMP_NUM_THREADS="1"))
-                print(phase_line("1 thread", one), flush=True)
+                print(phase_line("1 thread", one, n, 1), flush=True)
                 print(efficiency_line(one, mine, args.threads), flush=True)
             if n <= args.reference_limit:
                 ref = run_binary(reference, path, run_env)
                 same = "same" if ref.digest == mine.digest and ref.status == mine.status else "DIFFERENT"
-                print(phase_line("reference", ref) + " %7.1fx %s" % (ref.wall / mine.wall, same),
+                print(phase_line("reference", ref, n, threads) + " %7.1fx %s" % (ref.wall / mine.wall, same),
                       flush=True)
         print("  " + load_line(), flush=True)
     if not args.keep:
