@@ -131,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
         try {
-            if (!feed_document(parse_json, bytes, document.size())) finding("the tool's parser refuses the document", document);
+            if (!feed_document(parse_json, bytes, document.size())) {
+                finding("the tool's parser refuses the document", document);
+            }
         } catch (const RunEnded&) {
             finding("the tool's reader refuses the document", document);
         }

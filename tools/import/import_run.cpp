@@ -134,7 +134,9 @@ ProfileSet gather(const ImportOptions& options) {
                   profiles.track_names.size());
         }
         profiles.track_names = options.names;
-        for (const std::string& name : options.names) check_utf8(name, "track name", "--names", "give the names in UTF-8");
+        for (const std::string& name : options.names) {
+            check_utf8(name, "track name", "--names", "give the names in UTF-8");
+        }
     }
     for (const std::string& name : profiles.track_names) {
         check_utf8(name, "track name", "a file name", "rename the file or give --names");
@@ -172,7 +174,9 @@ void warn_of_small_values(const ProfileSet& profiles) {
     size_t small = 0;
     for (const ImportSequence& sequence : profiles.sequences) {
         for (const ImportTrack& track : sequence.tracks) {
-            for (const float value : track.values) small += value != 0.0f && std::fabs(value) < SMALLEST_SIX_DECIMAL_VALUE;
+            for (const float value : track.values) {
+                small += value != 0.0f && std::fabs(value) < SMALLEST_SIX_DECIMAL_VALUE;
+            }
         }
     }
     if (small == 0) return;

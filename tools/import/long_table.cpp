@@ -169,7 +169,9 @@ void read_long_rows(TableReader& reader, const std::string& path, const ImportOp
                     break;
                 case Role::weight:
                     entry.weight = cell_number(cell, source, line, c + 1);
-                    check_weight(entry.weight, cell_place(source, line, c + 1), &cell);
+                    if (!is_counted_weight(entry.weight)) {
+                        check_weight(entry.weight, cell_place(source, line, c + 1), &cell);
+                    }
                     break;
                 case Role::skipped: break;
             }

@@ -45,7 +45,9 @@ NpyLayout read_npy_layout(std::FILE* file, const std::string& source) {
         fatal("Error: %s: the array holds '%s'; float32 or float64, little-endian (<f4, <f8), are read\n",
               source.c_str(), shown_cell(dictionary.descr).c_str());
     }
-    if (dictionary.fortran_order) fatal("Error: %s: the array is in Fortran order; save it in C order\n", source.c_str());
+    if (dictionary.fortran_order) {
+        fatal("Error: %s: the array is in Fortran order; save it in C order\n", source.c_str());
+    }
     const std::vector<uint64_t>& shape = dictionary.shape;
     if (shape.size() != 2 && shape.size() != 3) {
         fatal("Error: %s: the array has %zu dimensions; 2 (sequences x positions) or 3 (sequences x tracks x "
@@ -115,6 +117,14 @@ TrackTable read_npy(const std::string& path, const ImportOptions& options, Table
                         if (options.missing == MissingCells::end && ended_at == 0) ended_at = k + 1;
                         continue;
                     }
+                    const float value = static_cast<float>(number);
+                    const bool bad_weight = kind == TableKind::weights && !is_counted_weight(value);
+                    if (ended_at == 0 && values.size() < MOST_VALUES && !std::isinf(value) && !bad_weight) {
+                        values.push_back(value);
+                        row_places[t].push_back(static_cast<uint32_t>(k));
+                        continue;
+                    }
+                    // A message's place, formed only for the value that has one.
                     const std::string place = "row " + std::to_string(r) +
                                               (layout.tracks > 1 ? ", track " + std::to_string(t) : "") +
                                               ", position " + std::to_string(k);
@@ -126,13 +136,10 @@ TrackTable read_npy(const std::string& path, const ImportOptions& options, Table
                         fatal("Error: %s, %s: more than %zu values in one track\n", path.c_str(), place.c_str(),
                               MOST_VALUES);
                     }
-                    const float value = static_cast<float>(number);
                     if (std::isinf(value)) {
                         fatal("Error: %s, %s: a value beyond single precision\n", path.c_str(), place.c_str());
                     }
-                    if (kind == TableKind::weights) check_weight(value, path + ", " + place, nullptr);
-                    values.push_back(value);
-                    row_places[t].push_back(static_cast<uint32_t>(k));
+                    check_weight(value, path + ", " + place, nullptr);
                 }
             }
             row_tracks.push_back(std::move(values));

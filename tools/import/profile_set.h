@@ -33,6 +33,10 @@ constexpr size_t MOST_TRACKS_IN_ALL = size_t{1} << 24;
 constexpr float LEAST_WEIGHT = -32768.0f;
 constexpr float MOST_WEIGHT = 32767.0f;
 
+inline bool is_counted_weight(float weight) {
+    return weight >= LEAST_WEIGHT && weight <= MOST_WEIGHT && weight == static_cast<float>(static_cast<int>(weight));
+}
+
 // Ends the process with a message naming `place` (and the cell as written, when there
-// is one) for a weight the merge would not read as it is.
+// is one) for a weight the merge would not read as it is (not is_counted_weight).
 void check_weight(float weight, const std::string& place, const std::string* cell);

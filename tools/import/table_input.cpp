@@ -150,7 +150,9 @@ std::vector<float> track_values(const std::vector<std::string>& cells, const Col
                   MOST_VALUES);
         }
         const float value = cell_number(cell, source, line, c);
-        if (kind == TableKind::weights) check_weight(value, cell_place(source, line, c), &cell);
+        if (kind == TableKind::weights && !is_counted_weight(value)) {
+            check_weight(value, cell_place(source, line, c), &cell);
+        }
         values.push_back(value);
         places.push_back(static_cast<uint32_t>(c - range.first));
     }
