@@ -13,8 +13,6 @@ bool chosen_entry(const RowBest* rowBest, int32_t chosen, RowBest& best) {
     return true;
 }
 
-int32_t cluster_length(int32_t C) { return track_mem[int64_t{slt[C]} * trackcount].trk_len; }
-
 struct SharedUpdate {
     const MergeUpdate* update;
     const int32_t* rows;
@@ -35,7 +33,7 @@ bool FullPassRows::choose(RowBest& best) {
 
 void FullPassRows::update(const MergedPair& merged, const SearchPools& pools) {
     const SearchSettings settings = current_settings();
-    const int threads = threads_for_work(n_ * search_nanoseconds(cluster_length(merged.C)));
+    const int threads = threads_for_work(n_ * search_nanoseconds(first_track_length_in_slot(merged.C)));
 #pragma omp parallel for schedule(dynamic, 4) num_threads(threads)
     for (int32_t a = 0; a < n_; ++a) {
         bestscore_line_kernel(a, n_, merged.C, merged.E, slt, pools, matrix_, settings);
@@ -51,7 +49,7 @@ bool TeamRows::choose(RowBest& best) {
 void TeamRows::update(const MergedPair& merged, const SearchPools& pools) {
     last_update_ = MergeUpdate{n_, merged.C, merged.E, &matrix_, rowBest_, pools, current_settings()};
     const int32_t count = static_cast<int32_t>(live_.rows.size());
-    const bool worth_sharing = share_always_ || update_worth_sharing(n_ - merged.k, cluster_length(merged.C));
+    const bool worth_sharing = share_always_ || update_worth_sharing(n_ - merged.k, first_track_length_in_slot(merged.C));
     if (team_.threads() > 1 && worth_sharing) {
         SharedUpdate shared{&last_update_, live_.rows.data()};
         team_.run_step(update_row_items, &shared, count, 1 + count / (team_.threads() * 16));

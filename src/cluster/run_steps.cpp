@@ -61,6 +61,8 @@ SearchSettings current_settings() {
     return SearchSettings{minCommon, usemirroring, normType, scoreType};
 }
 
+int32_t first_track_length_in_slot(int32_t x) { return track_mem[int64_t{slt[x]} * trackcount].trk_len; }
+
 Sequence* merge_chosen_pair(int32_t k, int32_t n, const RowBest& best, int32_t& C, int32_t& E) {
     unfold_cell(best.row, best.col, n, C, E);
 

@@ -22,6 +22,10 @@ SearchSettings current_settings();
 // The progress step: (n + 100) / 50.
 int32_t progress_step_of(int32_t n);
 
+// The length of the first track of the Sequence in slot x: what a search against it
+// costs, for the estimates of an update's work.
+int32_t first_track_length_in_slot(int32_t x);
+
 // Merge k of the pair in the chosen row-best entry: unfolds it into the slots C < E,
 // makes the cluster, puts it into slot C, empties slot E and prints the merge's
 // progress line. Returns the cluster.

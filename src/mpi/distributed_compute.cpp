@@ -85,8 +85,8 @@ public:
         MergeStep step{&rows_, pools, current_settings(), merged.C, merged.E, &share};
         // About an equal share of the occupied slots' searches falls to each process.
         const int32_t n = rows_.n;
-        const int32_t cluster_length = track_mem[int64_t{slt[merged.C]} * trackcount].trk_len;
-        const bool worth_sharing = update_worth_sharing((n - merged.k) / group_size() + 1, cluster_length);
+        const bool worth_sharing =
+            update_worth_sharing((n - merged.k) / group_size() + 1, first_track_length_in_slot(merged.C));
         run_merge_step(team_, worth_sharing, update_items, step, n + static_cast<int32_t>(share.slots.size()));
         gather_cluster_row(rows_, share);
     }
