@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/file_replacement.h"
 #include "core/run_state.h"
@@ -35,13 +36,36 @@ void write_all_to_stderr(const char* text, size_t length) {
     }
 }
 
+// A message longer than the line on the stack (a long file name in it) is formatted
+// again into memory of its size; where none is left (the message may report just
+// that), it is cut at the start of a character and still ends its line.
 void vreport(const char* format, va_list args) {
     char line[1024];
+    va_list again;
+    va_copy(again, args);
     const int length = std::vsnprintf(line, sizeof line, format, args);
-    if (length < 0) return;
-    const size_t used = static_cast<size_t>(length) < sizeof line ? static_cast<size_t>(length)
-                                                                  : sizeof line - 1;
-    write_all_to_stderr(line, used);
+    if (length < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<size_t>(length) < sizeof line) {
+        va_end(again);
+        write_all_to_stderr(line, static_cast<size_t>(length));
+        return;
+    }
+    if (char* whole = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1))) {
+        std::vsnprintf(whole, static_cast<size_t>(length) + 1, format, again);
+        va_end(again);
+        write_all_to_stderr(whole, static_cast<size_t>(length));
+        std::free(whole);
+        return;
+    }
+    va_end(again);
+    constexpr char ending[] = "...\n";
+    size_t cut = sizeof line - sizeof ending;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    std::memcpy(line + cut, ending, sizeof ending - 1);
+    write_all_to_stderr(line, cut + sizeof ending - 1);
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ TEST(CommandLine, AnInputThatCannotBeOpenedIsAnError) {
              {{"0x10"}, "Error: cannot open 0x10: No such file or directory\n"},
              {{"--", "-x"}, "Error: cannot open -x: No such file or directory\n"},
              {{"/"}, std::string("Error: cannot open /: ") + std::strerror(EISDIR) + "\n"},
+             // Longer than any fixed line of a message: written whole, ending its line.
+             {{"/" + std::string(3000, 'a')},
+              "Error: cannot open /" + std::string(3000, 'a') + ": " + std::strerror(ENAMETOOLONG) + "\n"},
          }) {
         const ToolResult r = run_tool("{}", {.args = c.args});
         EXPECT_EQ(r.err, c.err) << c.args.back();
