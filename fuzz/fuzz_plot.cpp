@@ -33,6 +33,9 @@ PlotSettings settings_for(const ResultModel& document, unsigned char last) {
         settings.frame_labels.origin = (last & 0x40) != 0 ? 1e6 : 0;
         // As with --track: the last track index alone.
         if ((last & 0x80) != 0 && tracks > 1) settings.tracks = {tracks - 1};
+        // As with --clusters: a cut below some of the merges, with the widest heatmaps.
+        settings.has_cut = (last & 0x18) == 0x18;
+        settings.kept_merges = static_cast<size_t>(last >> 2) % (document.clusters.size() + 1);
     }
     for (size_t p = document.sequences.size(); p-- > 0 && settings.profile_positions.size() < 3;) {
         if (!is_leaf(document.sequences[p])) settings.profile_positions.push_back(static_cast<int64_t>(p));
