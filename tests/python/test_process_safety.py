@@ -153,15 +153,16 @@ def interrupted_run(values, after):
     return time.monotonic() - started
 
 
-LONG_RUN = np.random.default_rng(4).normal(size=(2000, 300)).astype(np.float32)
+LONG_RUN = np.random.default_rng(4).normal(size=(3000, 300)).astype(np.float32)
 main_thread_only = pytest.mark.skipif(threading.current_thread() is not threading.main_thread(),
                                       reason="signals reach only the main thread")
 
 
 def assert_stopped_soon(after):
     # Bounded loosely (the machine may be busy): an interrupt honoured only when the run
-    # ends would take many times longer (the fill alone lasts seconds on fifteen cores).
-    assert interrupted_run(LONG_RUN, after) < after + 1.5
+    # ends would take many times longer (the whole run took a minute on fifteen busy
+    # cores).
+    assert interrupted_run(LONG_RUN, after) < after + 3
 
 
 @main_thread_only
@@ -170,7 +171,7 @@ def test_ctrl_c_stops_runs_and_keeps_no_memory():
     before = allocated_bytes()
     for _ in range(3):
         assert_stopped_soon(0.3)
-    # The score matrix of 2000 sequences alone is 16 MB: none of it is kept.
+    # The score matrix of 3000 sequences alone is 36 MB: none of it is kept.
     assert allocated_bytes() - before < 4_000_000
     assert result_bytes(5) == result_bytes(5)
 
