@@ -19,18 +19,6 @@ int rank_count = 1;
 
 void write_nowhere(const char*, size_t) {}
 
-// Every process meets a fatal error of the input or of the run at the same point of
-// the same work: each ends on its own, cleanly. Process 0 first writes out the "null"
-// lines it holds. Only the process that wrote the message ends with status 1, which
-// becomes the job's: a launcher stops the job at the first non-zero status and might
-// cut short the message on its way.
-//
-// A failed write of standard output is met by process 0 alone: while the document is
-// read (the "null" lines), when the others wait for its next block of input and are
-// told; or with the result document, when they wait in MPI_Finalize. Nothing is written
-// to standard output during the clustering run.
-bool failed_alone = false;
-
 // The others wait here while process 0 writes the result: in a barrier of ours, not
 // in MPI_Finalize's.
 void finalize_without_spinning() {
@@ -40,9 +28,23 @@ void finalize_without_spinning() {
     MPI_Finalize();
 }
 
+// Every process meets a fatal error of the input or of the run at the same point of
+// the same work: each ends on its own, cleanly. Process 0 first writes out the "null"
+// lines it holds. Only the process that wrote the message ends with status 1, which
+// becomes the job's: a launcher stops the job at the first non-zero status and might
+// cut short the message on its way.
+//
+// A failed write of standard output is met by process 0 alone: while the document is
+// read (the "null" lines), when the others wait for its next block of input and are
+// told; or with the result document, when they wait to finalize. Nothing is written to
+// standard output during the clustering run.
+bool failed_alone = false;
+
 void note_failure_met_alone() { failed_alone = true; }
 
 [[noreturn]] void end_with_the_group() {
+    // Others that did not take the word (an error of the input later in the same block
+    // ended them first) wait in no collective of this one's: MPI_Abort ends them.
     if (failed_alone && broadcast_reading() && !broadcast_reading_failure()) MPI_Abort(MPI_COMM_WORLD, 1);
     if (this_rank == 0) stdout_buffer_flush_quietly();
     finalize_without_spinning();
