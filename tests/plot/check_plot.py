@@ -250,6 +250,18 @@ class Layout(unittest.TestCase):
                 for group in with_class(svg, "g", name):
                     self.assert_round_ticks(group, (args, name))
 
+    def test_ticks_at_tiny_and_huge_scales_are_short_and_round(self):
+        for scale in (1e-6, 3e-9, 1e9, 2e15):
+            sequences = [leaf("s%d" % k, [scale * math.sin(k + c / 5) for c in range(30)]) for k in range(3)]
+            sequences.append(dict(leaf("j", [0.5]), order=1, ss1=0, ss2=1, distance=-2 * scale))
+            sequences.append(dict(leaf("k", [1.5]), order=2, ss1=3, ss2=2, distance=-7 * scale))
+            svg = draw([], document(sequences))
+            for name in ("legend", "dendrogram-axis"):
+                group = with_class(svg, "g", name)[0]
+                self.assert_round_ticks(group, (scale, name))
+                labels = [text for _, text in ticks_of(group)]
+                self.assertTrue(all(len(t) <= 9 for t in labels), (scale, name, labels))
+
     def test_position_labels_follow_origin_and_step(self):
         text = document([leaf("a", list(range(40)))])
         cases = [

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "svg_text.h"
 
@@ -13,9 +14,30 @@ int decimals_of_step(double step) {
     return static_cast<int>(std::clamp(digits, 0.0, 20.0));
 }
 
+// Below this step or from this magnitude on, labels are written in scientific notation.
+constexpr double LEAST_FIXED_STEP = 1e-4;
+constexpr double MOST_FIXED_MAGNITUDE = 1e7;
+
+// Chooses scientific labels where fixed decimals would be long: enough mantissa digits
+// to tell ticks `step` apart at the magnitude of the largest.
+void choose_notation(AxisTicks& ticks, double step) {
+    double largest = 0;
+    for (const double v : ticks.values) largest = std::max(largest, std::fabs(v));
+    if (!(step < LEAST_FIXED_STEP || largest >= MOST_FIXED_MAGNITUDE) || !(step > 0)) return;
+    ticks.scientific = true;
+    const double digits = std::floor(std::log10(std::max(largest, step)) + 1e-9) - std::floor(std::log10(step) + 1e-9);
+    ticks.mantissa_digits = static_cast<int>(std::clamp(digits, 0.0, 15.0));
+}
+
 }  // namespace
 
-std::string AxisTicks::label(size_t k) const { return fixed_decimals(values[k], decimals); }
+std::string AxisTicks::label(size_t k) const {
+    if (!scientific) return fixed_decimals(values[k], decimals);
+    char text[48];
+    // A tick at -0 reads as 0, as in fixed notation.
+    std::snprintf(text, sizeof text, "%.*e", mantissa_digits, values[k] == 0 ? 0.0 : values[k]);
+    return text;
+}
 
 AxisTicks round_ticks(double low, double high, int max_ticks, double least_step) {
     AxisTicks ticks;
@@ -49,8 +71,10 @@ AxisTicks round_ticks(double low, double high, int max_ticks, double least_step)
     if (first > last || std::fabs(first) > 1e15 || std::fabs(last) > 1e15) {
         ticks.values = {low, high};
         ticks.decimals = std::max(ticks.decimals, decimals_of_step(span / 10));
+        choose_notation(ticks, span / 10);
         return ticks;
     }
     for (double k = first; k <= last; ++k) ticks.values.push_back(k * step);
+    choose_notation(ticks, step);
     return ticks;
 }
