@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,24 @@ inline ToolOptions distributed_options(int ranks, const std::string& wrapper = "
     return options;
 }
 
+// Open MPI 4.1.4 (Debian 12) now and then crashes inside MPI_Finalize on a loaded
+// machine, after the run has written its whole result: its progress thread runs an event
+// callback of a plugin that the finalize has already unloaded (SIGSEGV at an unmapped
+// address; the core dumps show the main thread joining that thread in
+// opal_progress_thread_finalize). A launch that ends so is made once more, with a line
+// in the test's output; a crash of the tool's own comes back the second time.
+inline bool crashed_in_a_process(const ToolResult& r) {
+    return (r.status == 128 + 11 || r.status == 128 + 6) &&
+           r.err.find("*** Process received signal ***") != std::string::npos;
+}
+
 inline ToolResult run_distributed(const std::string& input, int ranks, const std::string& wrapper = "",
                                   int threads = 1, const std::vector<std::string>& tool_args = {}) {
-    return run_tool(input, distributed_options(ranks, wrapper, threads, tool_args));
+    const ToolOptions options = distributed_options(ranks, wrapper, threads, tool_args);
+    ToolResult result = run_tool(input, options);
+    if (crashed_in_a_process(result)) {
+        std::cerr << "a process of the job crashed (status " << result.status << "); launched once more\n";
+        result = run_tool(input, options);
+    }
+    return result;
 }
