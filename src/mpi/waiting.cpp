@@ -9,8 +9,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Most waits within a merge end within tens of microseconds: these are met by testing.
-constexpr auto SPIN = std::chrono::microseconds(50);
+// Most waits within a merge on a quiet machine end within a millisecond: these are met
+// by testing alone (with 50 microseconds, 8 processes took 1.5 times as long).
+constexpr auto SPIN = std::chrono::microseconds(1000);
 // Beyond, each sleep is this share of the time already waited: a wait then ends at most
 // that much later than the others allowed, and a long one costs a few tests a second.
 constexpr int SLEEP_SHARE_DIVISOR = 8;

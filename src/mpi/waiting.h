@@ -2,8 +2,8 @@
 // progress loop (or yields the core in a loop of system calls) for as long as the
 // others take: a process that waits for a slower one, for process 0 reading the input
 // or writing the result, holds a whole core meanwhile. Every collective of the run is
-// started nonblocking and waited for here, first testing briefly for the short waits
-// of a merge, then sleeping between tests, each sleep a small share of the wait so far.
+// started nonblocking and waited for here, first testing for a millisecond (the short
+// waits of a merge), then sleeping between tests, each sleep a share of the wait so far.
 #pragma once
 
 #include <mpi.h>
