@@ -7,10 +7,8 @@
 #include <string>
 
 #include "core/fatal.h"
-#include "core/state.h"
-#include "core/stdout_buffer.h"
+#include "core/run_state.h"
 #include "input/document_input.h"
-#include "input/reader_state.h"
 
 namespace {
 
@@ -72,10 +70,11 @@ const char* run_output(size_t* length) {
     return captured_output.data();
 }
 
+// Every piece of kept state back to the start of the process, then the hook that
+// turns a fatal error into an exception again.
 void reset_between_runs() {
-    reset_state();
-    reset_reader_state();
-    stdout_buffer_discard();
+    reset_run_state();
+    fatal_exit_hook = leave_run;
     if (ftruncate(STDOUT_FILENO, 0) == 0) lseek(STDOUT_FILENO, 0, SEEK_SET);
 }
 
