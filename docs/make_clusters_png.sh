@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes docs/clusters.png: 200 noisy, shifted and partly mirrored copies of four shapes,
 # clustered with mirroring and drawn with --clusters 4 (the joins below the cut and the
-# band beside the rows in the colour of their flat cluster, a triangle beside every
-# mirrored row), converted with rsvg-convert (Debian's librsvg2-bin).
+# band beside the rows in the colour of their flat cluster, one label per cluster at the
+# middle of its rows, a triangle beside every mirrored row),
+# converted with rsvg-convert (Debian's librsvg2-bin).
 #   BUILD_DIR=build docs/make_clusters_png.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -359,13 +359,15 @@ class Documents(unittest.TestCase):
         self.assertEqual([t.text for t in with_class(svg, "text", "leaf-label")],
                          ['<a & "b">', "?caf\u00e9 \u2013"])
 
-    def test_thousands_of_rows_become_thin_unlabelled_rows(self):
+    def test_thousands_of_rows_become_thin_rows_with_every_nth_label(self):
         count = 3000
         svg = draw([], chain(count))
         rows = rows_of(with_class(svg, "g", "heatmap")[0])
         self.assertEqual(len(rows), count)
         self.assertEqual(len(with_class(svg, "path", "join")), count - 1)
-        self.assertEqual(with_class(svg, "text", "leaf-label"), [])
+        every = int(with_class(svg, "g", "leaf-labels")[0].get("data-every"))
+        self.assertEqual([t.get("data-sequence") for t in with_class(svg, "text", "leaf-label")],
+                         [r.get("data-sequence") for r in rows[::every]])
         self.assertEqual(with_class(svg, "text", "join-label"), [])
         heights = {float(r.get("height")) for r in rows[0].iter(SVG + "rect")}
         self.assertEqual(heights, {1.0})
@@ -415,6 +417,41 @@ def band_clusters(svg):
         assert len(covering) == 1, y
         clusters.append(covering[0])
     return clusters
+
+
+def balanced(count):
+    """count leaves joined pairwise, level by level, as a tree about log2(count) deep."""
+    sequences = [leaf("leaf %d" % k, [k % 7, (3 * k) % 5, 2], shift=k % 3) for k in range(count)]
+    level = list(range(count))
+    while len(level) > 1:
+        joined = []
+        for first, second in zip(level[0::2], level[1::2]):
+            order = len(sequences) - count + 1
+            sequences.append({"identifier": "cluster %d" % order, "tracks": [], "order": order,
+                              "ss1": first, "ss2": second, "cutstart": 0, "cutend": 0, "treesize": 2,
+                              "distance": -float(order), "mirrored": 0, "shift": 0, "alignmentshift": 0})
+            joined.append(len(sequences) - 1)
+        level = joined + level[len(joined) * 2:]
+    return document(sequences)
+
+
+def label_boxes(svg):
+    """(top, bottom, left, right) of every row label: its font's height about its centre
+    and 0.62 of the font size per character, as the plot estimates widths."""
+    boxes = []
+    for name in ("leaf-labels", "cluster-labels"):
+        for group in with_class(svg, "g", name):
+            font = float(group.get("font-size"))
+            for text in group.iter(SVG + "text"):
+                x, y = float(text.get("x")), float(text.get("y"))
+                boxes.append((y - font / 2, y + font / 2, x, x + 0.62 * font * len(text.text)))
+    return sorted(boxes)
+
+
+def band_ranges(svg):
+    """cluster number -> (top, bottom) of its band rectangle."""
+    return {int(r.get("data-cluster")): (float(r.get("y")), float(r.get("y")) + float(r.get("height")))
+            for r in with_class(svg, "rect", "cluster")}
 
 
 class FlatClustersAndMirroredRows(unittest.TestCase):
@@ -487,6 +524,48 @@ class FlatClustersAndMirroredRows(unittest.TestCase):
         for args, message in cases:
             with self.subTest(args=args):
                 self.assertEqual(run(args + [fixture("four.json")]), (1, b"", message))
+
+
+class LabelsAndStrokesAtScale(unittest.TestCase):
+    """Row labels never overlap at any number of rows."""
+
+    def test_no_two_labels_overlap_at_any_number_of_rows(self):
+        for count, args, least in ((20, [], 20), (200, [], 50), (2000, [], 150), (2000, ["--clusters", "6"], 6),
+                                   (200, ["--clusters", "150"], 20), (200, ["--row-height", "6"], 100),
+                                   (200, ["--row-height", "7"], 200), (2000, ["--score", "-1900"], 20)):
+            with self.subTest(count=count, args=args):
+                svg = draw(args, balanced(count))
+                boxes = label_boxes(svg)
+                self.assertGreaterEqual(len(boxes), least)
+                for upper, lower in zip(boxes, boxes[1:]):
+                    self.assertLessEqual(upper[1], lower[0], (upper, lower))
+
+    def test_a_cut_on_thin_rows_gives_one_label_per_cluster_at_its_middle(self):
+        svg = draw(["--clusters", "4"], balanced(200))
+        self.assertEqual(with_class(svg, "text", "leaf-label"), [])
+        labels = with_class(svg, "text", "cluster-label")
+        bands = band_ranges(svg)
+        self.assertEqual(sorted(int(t.get("data-cluster")) for t in labels), sorted(bands))
+        rows = rows_of(with_class(svg, "g", "heatmap")[0])
+        identifiers = {float(re.search(r",([-\d.]+)", r.get("transform")).group(1)): "leaf %s" % r.get("data-sequence")
+                       for r in rows}
+        for text in labels:
+            top, bottom = bands[int(text.get("data-cluster"))]
+            self.assertAlmostEqual(float(text.get("y")), (top + bottom) / 2)
+            size = int(text.get("data-rows"))
+            self.assertEqual(bottom - top, size * 3.0)
+            self.assertEqual(text.text, "%s (%d)" % (identifiers[top], size))
+
+    def test_clusters_too_thin_for_every_label_leave_the_larger_ones_labelled(self):
+        svg = draw(["--clusters", "150"], balanced(200))
+        bands = band_ranges(svg)
+        labelled = {int(t.get("data-cluster")) for t in with_class(svg, "text", "cluster-label")}
+        self.assertLess(len(labelled), len(bands))
+        middle = {c: (top + bottom) / 2 for c, (top, bottom) in bands.items()}
+        size = {c: bottom - top for c, (top, bottom) in bands.items()}
+        for cluster in set(bands) - labelled:
+            blocking = [c for c in labelled if abs(middle[c] - middle[cluster]) < 11]
+            self.assertTrue(blocking and max(size[c] for c in blocking) >= size[cluster], cluster)
 
 
 def one_error_line(test, status, out, err, context):

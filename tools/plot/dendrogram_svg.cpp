@@ -98,16 +98,6 @@ void draw_dendrogram(std::string& svg, const ResultModel& document, const TreeLa
         svg += "</g>\n";
     }
 
-    if (g.leaf_labels) {
-        svg += "<g class=\"leaf-labels\" font-size=\"" + num(g.label_font) + "\" fill=\"#111\">\n";
-        for (const int64_t p : layout.leaf_order) {
-            svg += "<text class=\"leaf-label\" x=\"" + num(g.leaf_x + 4) + "\" y=\"" +
-                   num(row_centre(g, layout.row[p])) + "\" dy=\"0.35em\">" +
-                   xml_escape(shorten_text(sequences[p].identifier, MAX_LABEL_CHARACTERS)) + "</text>\n";
-        }
-        svg += "</g>\n";
-    }
-
     for (size_t k = 0; k < profile_positions.size(); ++k) {
         const int64_t p = profile_positions[k];
         svg += "<circle class=\"profile-mark\" data-order=\"" + std::to_string(sequences[p].order) +

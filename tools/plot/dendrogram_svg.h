@@ -1,5 +1,5 @@
 // The dendrogram: one bracket per cluster at its join height, leaves at the right end
-// beside their rows, with identifiers where rows are tall enough to read them.
+// beside their rows.
 #pragma once
 
 #include <string>

@@ -17,7 +17,6 @@ constexpr double PANEL_GAP = 28;
 // Rows and cells are whole pixels: fractional edges leave hairlines between them.
 constexpr int ROWS_TARGET_HEIGHT = 720;
 constexpr int MAX_AUTOMATIC_ROW_HEIGHT = 16;  // thousands of rows become rows of one pixel
-constexpr double MIN_LABEL_ROW_HEIGHT = 7;  // below this identifiers are not readable
 constexpr double MIN_STUB_ROW_HEIGHT = 3;   // below this leaf stubs would merge into a block
 constexpr double TICK_SPACING = 70;         // pixels per tick label on the position and colour axes
 constexpr size_t MAX_JOIN_LABELS = 16;  // more crowd the brackets
@@ -35,9 +34,7 @@ struct PlotGeometry {
     double rows_top = 0;
     double row_height = 0;
     double leaf_x = 0;  // right end of the dendrogram, where the leaves sit
-    bool leaf_labels = false;
     bool join_labels = false;
-    double label_font = 11;
     double label_width = 0;
     size_t max_svg_bytes = 0;  // the picture ends with an error past this size
     FrameLabels frame_labels;

@@ -8,28 +8,27 @@
 #include "heatmap_svg.h"
 #include "placement.h"
 #include "profile_svg.h"
+#include "row_labels.h"
 #include "svg_text.h"
 #include "tree_layout.h"
 
 namespace {
 
-PlotGeometry measure(const ResultModel& document, const TreeLayout& layout, const PlotSettings& settings) {
-    PlotGeometry g;
+int row_height_of(const TreeLayout& layout, const PlotSettings& settings) {
     const size_t rows = layout.leaf_order.size();
-    g.rows_top = MARGIN + TITLE_HEIGHT + PANEL_TITLE_HEIGHT;
-    const size_t fitting = rows > 0 ? static_cast<size_t>(ROWS_TARGET_HEIGHT) / rows : 0;
+    if (rows == 0) return 0;
+    const size_t fitting = static_cast<size_t>(ROWS_TARGET_HEIGHT) / rows;
     const int automatic = static_cast<int>(std::clamp<size_t>(fitting, 1, MAX_AUTOMATIC_ROW_HEIGHT));
-    g.row_height = rows == 0 ? 0 : (settings.row_height > 0 ? settings.row_height : automatic);
+    return settings.row_height > 0 ? settings.row_height : automatic;
+}
+
+PlotGeometry measure(const TreeLayout& layout, const RowLabels& labels, const PlotSettings& settings) {
+    PlotGeometry g;
+    g.rows_top = MARGIN + TITLE_HEIGHT + PANEL_TITLE_HEIGHT;
+    g.row_height = row_height_of(layout, settings);
     g.leaf_x = MARGIN + DENDROGRAM_WIDTH;
-    g.leaf_labels = g.row_height >= MIN_LABEL_ROW_HEIGHT;
-    g.join_labels = g.leaf_labels && layout.leaf_order.size() <= MAX_JOIN_LABELS;
-    g.label_font = std::min(11.0, g.row_height * 0.8);
-    size_t longest = 0;
-    for (const int64_t p : layout.leaf_order) {
-        longest = std::max(longest, std::min(text_characters(document.sequences[p].identifier), MAX_LABEL_CHARACTERS + 1));
-    }
-    // An estimate of the text's width: the SVG has no font metrics to ask.
-    g.label_width = g.leaf_labels ? 8 + 0.62 * g.label_font * static_cast<double>(longest) : 4;
+    g.join_labels = g.row_height >= MIN_LABEL_ROW_HEIGHT && layout.leaf_order.size() <= MAX_JOIN_LABELS;
+    g.label_width = row_labels_width(labels);
     g.max_svg_bytes = settings.max_svg_bytes;
     g.frame_labels = settings.frame_labels;
     return g;
@@ -63,7 +62,8 @@ std::string plot_svg(const ResultModel& document, const PlotSettings& settings) 
     const std::vector<int64_t>& profile_positions = settings.profile_positions;
     TreeLayout layout = layout_tree(document);
     if (settings.has_cut) layout.flat_cluster = flat_cluster_of_sequences(document, settings.kept_merges);
-    const PlotGeometry g = measure(document, layout, settings);
+    const RowLabels labels = choose_row_labels(document, layout, row_height_of(layout, settings));
+    const PlotGeometry g = measure(layout, labels, settings);
     // Every heatmap and each of its rows take some bytes: a picture that cannot fit ends
     // here, before any drawing.
     if (least_svg_bytes(document, layout, settings.tracks) > static_cast<double>(settings.max_svg_bytes)) {
@@ -103,6 +103,7 @@ std::string plot_svg(const ResultModel& document, const PlotSettings& settings) 
     svg += "<text class=\"title\" x=\"" + num(MARGIN) + "\" y=\"" + num(MARGIN + 14) +
            "\" font-size=\"14\" fill=\"#111\">" + xml_escape(title(document, layout)) + "</text>\n";
     draw_dendrogram(svg, document, layout, g, profile_positions);
+    draw_row_labels(svg, labels, g.rows_top, g.row_height, g.leaf_x + 4);
     if (settings.has_cut) draw_cluster_band(svg, layout, g, band_x);
     if (has_mirrored_leaves(document)) {
         draw_mirrored_marks(svg, document, layout, g, panels_end + 4);
