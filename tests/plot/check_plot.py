@@ -364,7 +364,10 @@ class Documents(unittest.TestCase):
         svg = draw([], chain(count))
         rows = rows_of(with_class(svg, "g", "heatmap")[0])
         self.assertEqual(len(rows), count)
-        self.assertEqual(len(with_class(svg, "path", "join")), count - 1)
+        # Every join is drawn, alone or inside the one stroke of a thin subtree.
+        strokes = with_class(svg, "path", "subtree")
+        self.assertEqual(len(with_class(svg, "path", "join")) +
+                         sum(int(s.get("data-leaves")) - 1 for s in strokes), count - 1)
         every = int(with_class(svg, "g", "leaf-labels")[0].get("data-every"))
         self.assertEqual([t.get("data-sequence") for t in with_class(svg, "text", "leaf-label")],
                          [r.get("data-sequence") for r in rows[::every]])
@@ -527,7 +530,8 @@ class FlatClustersAndMirroredRows(unittest.TestCase):
 
 
 class LabelsAndStrokesAtScale(unittest.TestCase):
-    """Row labels never overlap at any number of rows."""
+    """Row labels never overlap at any number of rows; on rows of a pixel small subtrees
+    become one stroke each while the top joins stay."""
 
     def test_no_two_labels_overlap_at_any_number_of_rows(self):
         for count, args, least in ((20, [], 20), (200, [], 50), (2000, [], 150), (2000, ["--clusters", "6"], 6),
@@ -566,6 +570,28 @@ class LabelsAndStrokesAtScale(unittest.TestCase):
         for cluster in set(bands) - labelled:
             blocking = [c for c in labelled if abs(middle[c] - middle[cluster]) < 11]
             self.assertTrue(blocking and max(size[c] for c in blocking) >= size[cluster], cluster)
+
+    def test_rows_of_a_pixel_bound_the_strokes_and_keep_the_top_joins(self):
+        count = 2000
+        for args in ([], ["--clusters", "3"]):
+            with self.subTest(args=args):
+                svg = draw(args, balanced(count))
+                joins = with_class(svg, "path", "join")
+                strokes = with_class(svg, "path", "subtree")
+                self.assertLessEqual(len(joins) + len(strokes), count // 2)
+                self.assertEqual(len(joins) + sum(int(s.get("data-leaves")) - 1 for s in strokes), count - 1)
+                # The last merges are the top of the tree: the root and its children are
+                # brackets, and so is every join above a stroke.
+                drawn = {int(j.get("data-order")) for j in joins}
+                self.assertTrue({count - 1, count - 2, count - 3} <= drawn)
+                self.assertTrue(all(int(s.get("data-leaves")) < 8 for s in strokes))
+                leaf_x = with_class(svg, "g", "dendrogram")[0].get("data-leaf-x")
+                for stroke in strokes:
+                    self.assertTrue(stroke.get("d").endswith("H" + leaf_x))
+                    self.assertEqual(stroke.get("stroke") is None, not args)
+        # Rows of two pixels keep every bracket.
+        svg = draw(["--row-height", "2"], balanced(300))
+        self.assertEqual((len(with_class(svg, "path", "join")), with_class(svg, "path", "subtree")), (299, []))
 
 
 def one_error_line(test, status, out, err, context):

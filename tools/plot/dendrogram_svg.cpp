@@ -8,6 +8,7 @@
 #include "plot_limits.h"
 #include "profile_palette.h"
 #include "svg_text.h"
+#include "thin_subtrees.h"
 
 namespace {
 
@@ -60,23 +61,27 @@ void draw_dendrogram(std::string& svg, const ResultModel& document, const TreeLa
     // Thin rows get thin lines, or the brackets of neighbouring rows merge into one block.
     const double line_width = std::clamp(g.row_height / 2, 0.3, 1.0);
     svg += "<g class=\"dendrogram\" data-leaf-x=\"" + num(g.leaf_x) + "\" fill=\"none\" stroke=\"#333\" stroke-width=\"" + num(line_width) + "\">\n";
+    const ThinSubtrees thin = thin_subtrees(document, g.row_height);
     for (size_t p = 0; p < sequences.size(); ++p) {
         const ResultSequence& s = sequences[p];
-        if (is_leaf(s)) continue;
-        const ResultSequence& first = sequences[s.ss1];
-        const ResultSequence& second = sequences[s.ss2];
+        if (is_leaf(s) || thin.drawing[p] == JoinDrawing::inside) continue;
         const double x = join_x(g, layout, s, static_cast<int64_t>(p));
         // Below a cut a join takes the colour of its flat cluster.
         const int64_t cluster = layout.flat_cluster.empty() ? 0 : layout.flat_cluster[p];
         const std::string colour = cluster > 0 ? "\" data-cluster=\"" + std::to_string(cluster) +
                                                      "\" stroke=\"" + cluster_colour(cluster)
                                                : "";
-        svg += "<path class=\"join\" data-sequence=\"" + std::to_string(p) + "\" data-order=\"" +
-               std::to_string(s.order) + colour + "\" data-height=\"" + num(layout.height[p], 6) + "\" d=\"M" +
-               num(arm_end(g, layout, first, s.ss1, x)) + " " + num(row_centre(g, layout.row[s.ss1])) + "H" +
-               num(x) + "V" + num(row_centre(g, layout.row[s.ss2])) + "H" +
-               num(arm_end(g, layout, second, s.ss2, x)) + "\"><title>" + xml_escape(s.identifier) +
-               "</title></path>\n";
+        const std::string head = " data-sequence=\"" + std::to_string(p) + "\" data-order=\"" +
+                                 std::to_string(s.order) + colour + "\" data-height=\"" + num(layout.height[p], 6);
+        if (thin.drawing[p] == JoinDrawing::stroke) {
+            svg += "<path class=\"subtree\"" + head + "\" data-leaves=\"" + std::to_string(thin.leaf_count[p]) +
+                   "\" d=\"M" + num(x) + " " + num(row_centre(g, layout.row[p])) + "H" + num(g.leaf_x);
+        } else {
+            svg += "<path class=\"join\"" + head + "\" d=\"M" + num(arm_end(g, layout, sequences[s.ss1], s.ss1, x)) +
+                   " " + num(row_centre(g, layout.row[s.ss1])) + "H" + num(x) + "V" +
+                   num(row_centre(g, layout.row[s.ss2])) + "H" + num(arm_end(g, layout, sequences[s.ss2], s.ss2, x));
+        }
+        svg += "\"><title>" + xml_escape(s.identifier) + "</title></path>\n";
         check_svg_size(svg, g.max_svg_bytes);  // identifiers may be kilobytes long
     }
     svg += "</g>\n";

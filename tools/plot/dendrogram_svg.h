@@ -1,5 +1,5 @@
-// The dendrogram: one bracket per cluster at its join height, leaves at the right end
-// beside their rows.
+// The dendrogram: one bracket per cluster at its join height (one stroke per subtree too
+// thin for brackets), leaves at the right end beside their rows.
 #pragma once
 
 #include <string>
