@@ -103,7 +103,7 @@ void transforms(benchmark::State& state, int size) {
     spectrum_of(values.data(), size / 2, size, y);
     for (auto _ : state) {
         spectrum_of(values.data(), size / 2, size, x);
-        correlate_spectra(x, y, c);
+        correlate_spectra(*search_instruction_set().filter, x, y, c);
         benchmark::DoNotOptimize(c[0]);
     }
     free_spectrum(x);

@@ -4,7 +4,6 @@
 
 #include <mutex>
 
-#include "compare/wide_clones.h"
 #include "core/run_state.h"
 
 namespace {
@@ -103,40 +102,23 @@ void spectrum_of(const double* values, int len, int size, Spectrum& spectrum) {
 
 namespace {
 
-// product = conj(p) * q (conjugate) or p * q, times scale, bin by bin over `bins` bins
-// rounded up to an even number, two bins per vector: (pr, pr) * (qr, qi) and
-// (pi, pi) * (qi, qr), then (re, im) = their difference and sum, as the scalar complex
-// product forms them (conjugating multiplies pi by -1: exact).
-WIDE_CLONES void multiply_spectra(const double* p, const double* q, int bins, bool conjugate, double scale,
-                                  double* product) {
-    typedef double FourDoubles __attribute__((vector_size(32)));
-    const FourDoubles sign = {-1.0, 1.0, -1.0, 1.0};
-    const double imaginary_sign = conjugate ? -1.0 : 1.0;
-    for (int k = 0; k < bins; k += 2) {
-        FourDoubles pk, qk;
-        __builtin_memcpy(&pk, p + 2 * k, sizeof pk);
-        __builtin_memcpy(&qk, q + 2 * k, sizeof qk);
-        const FourDoubles real_parts = __builtin_shufflevector(pk, pk, 0, 0, 2, 2);
-        const FourDoubles imaginary_parts = __builtin_shufflevector(pk, pk, 1, 1, 3, 3) * imaginary_sign;
-        const FourDoubles swapped = __builtin_shufflevector(qk, qk, 1, 0, 3, 2);
-        const FourDoubles two_bins = (real_parts * qk + sign * (imaginary_parts * swapped)) * scale;
-        __builtin_memcpy(product + 2 * k, &two_bins, sizeof two_bins);
-    }
-}
-
 // The inverse transform of the product, scaled by 1 / size to undo the unnormalised
 // inverse (exact for a power of two; for three times one, a rounding relative 2^-53
 // in each bin, far inside the bound on the error).
-void inverse_of_product(const Spectrum& x, const Spectrum& y, bool conjugate, double* out) {
+void inverse_of_product(const FilterSteps& steps, const Spectrum& x, const Spectrum& y, bool conjugate, double* out) {
     const int size = x.size;
     double* product = staging.product;
-    multiply_spectra(x.bins, y.bins, size / 2 + 1, conjugate, 1.0 / size, product);
+    steps.multiply_spectra(x.bins, y.bins, size / 2 + 1, conjugate, 1.0 / size, product);
     fftw_execute_dft_c2r(plans_for(size).backward, reinterpret_cast<fftw_complex*>(product), out);
 }
 
 }  // namespace
 
 // conj(X) * Y is the transform of the correlation, X * Y that of the convolution.
-void correlate_spectra(const Spectrum& x, const Spectrum& y, double* out) { inverse_of_product(x, y, true, out); }
+void correlate_spectra(const FilterSteps& steps, const Spectrum& x, const Spectrum& y, double* out) {
+    inverse_of_product(steps, x, y, true, out);
+}
 
-void convolve_spectra(const Spectrum& x, const Spectrum& y, double* out) { inverse_of_product(x, y, false, out); }
+void convolve_spectra(const FilterSteps& steps, const Spectrum& x, const Spectrum& y, double* out) {
+    inverse_of_product(steps, x, y, false, out);
+}

@@ -8,6 +8,8 @@
 // from any number of threads at once is safe (FFTW's new-array execute functions).
 #pragma once
 
+#include "compare/filter_steps.h"
+
 // Correlation sizes are powers of two and some three times powers of two, from 16 up to
 // this one: two tracks of up to 1024 values correlate over 2047 shifts.
 constexpr int LARGEST_CORRELATION_SIZE = 2048;
@@ -49,10 +51,10 @@ void spectrum_of(const double* values, int len, int size, Spectrum& spectrum);
 // overlap at shift s (x[i] facing y[i + s]) is out[s] for s >= 0 and out[s + size]
 // for s < 0. out has room for LARGEST_CORRELATION_SIZE doubles and is aligned like
 // the spectra (allocate it with make_correlation_buffer).
-void correlate_spectra(const Spectrum& x, const Spectrum& y, double* out);
+void correlate_spectra(const FilterSteps& steps, const Spectrum& x, const Spectrum& y, double* out);
 // out[k] = sum over i of x[i] * y[(k - i) mod size], the same way: for tracks that fit
 // the size, the sum over the overlap at shift s of x against y reversed (x[i] facing
 // y[lenY - 1 - i - s]) is out[lenY - 1 - s]. The error bound is the correlation's.
-void convolve_spectra(const Spectrum& x, const Spectrum& y, double* out);
+void convolve_spectra(const FilterSteps& steps, const Spectrum& x, const Spectrum& y, double* out);
 double* make_correlation_buffer();
 void free_correlation_buffer(double* buffer);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/filter_steps.h"
 #include "compare/shift_kernel.h"
 #include "compare/short_pair_lanes.h"
 
@@ -20,6 +21,7 @@ struct InstructionSet {
     TrackScoresKernel track_scores;  // none: the plain search, which reads the records
     ShortLaneSearch lane_search;     // the lane search of short pairs, with
     int lanes;                       // its pairs per vector
+    const FilterSteps* filter;       // the candidate filter's vector steps
 };
 
 // Whether a set runs the plain search rather than kernels.

@@ -1,9 +1,15 @@
 // The kernels built for AVX2; the searches run them only where the processor has it.
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "compare/filter_steps.h"
 #include "compare/instruction_set.h"
+#include "compare/interval_bounds.h"
+#include "compare/prepared_track.h"
+#include "compare/score_intervals.h"
 #include "compare/score_terms.h"
 #include "compare/similarity.h"
 #include "compare/target_body.h"
@@ -15,12 +21,16 @@ constexpr int TARGET_VECTOR_BYTES = 32;
 #define TARGET_BODY_AVX_CONVERSIONS
 #include "compare/shift_kernel_body.inc"
 #include "compare/short_lane_body.inc"
+#include "compare/filter_body.inc"
 }  // namespace avx2_body
 TARGET_BODY_END
+
+// The AVX-512 set runs these filter steps too.
+extern const FilterSteps avx2_filter_steps = avx2_body::FILTER_STEPS;
 
 namespace {
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 }  // namespace
 
 extern const InstructionSet avx2_set = {"avx2", "avx2", has_avx2, avx2_body::track_scores,
-                                        avx2_body::short_lane_search, avx2_body::LANES};
+                                        avx2_body::short_lane_search, avx2_body::LANES, &avx2_filter_steps};

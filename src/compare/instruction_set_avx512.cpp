@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "compare/filter_steps.h"
 #include "compare/instruction_set.h"
 #include "compare/score_terms.h"
 #include "compare/similarity.h"
@@ -26,6 +27,9 @@ constexpr int TARGET_VECTOR_BYTES = 64;
 }  // namespace avx512_body
 TARGET_BODY_END
 
+// The filter's steps are AVX2's build (its vectors hold four doubles).
+extern const FilterSteps avx2_filter_steps;
+
 namespace {
 bool has_avx512() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -34,4 +38,5 @@ bool has_avx512() {
 }  // namespace
 
 extern const InstructionSet avx512_set = {"avx512", AVX512_FEATURES, has_avx512, avx512_body::track_scores,
-                                          avx512_body::short_lane_search, avx512_body::LANES};
+                                          avx512_body::short_lane_search, avx512_body::LANES,
+                                          &avx2_filter_steps};

@@ -3,6 +3,7 @@
 // best shift search reads them, never as scores. score_intervals.cpp proves the bounds.
 #pragma once
 
+#include "compare/filter_steps.h"
 #include "compare/search_track.h"
 
 // Per-shift sums over the track pairs of one side of a search (direct or mirrored),
@@ -21,7 +22,7 @@ struct IntervalSums {
 // shifts within +-1025. False (with the sums partly added) when the pair cannot be
 // bounded: a value, a divisor or a standardised value that is not finite, or values so
 // large that a score could overflow.
-bool add_track_intervals(const SearchTrack& A, const SearchTrack* B, IntervalSums* direct,
+bool add_track_intervals(const FilterSteps& steps, const SearchTrack& A, const SearchTrack* B, IntervalSums* direct,
                          const SearchTrack* mirroredB, IntervalSums* mirrored, int first, int count, int normType,
                          int scoreType);
 
@@ -33,7 +34,8 @@ void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* 
 
 // The greatest lower end of those intervals, or start where it is greater (NaN skipped),
 // without storing them.
-double greatest_lower_end(const IntervalSums& sums, int pairs, int count, double start);
+double greatest_lower_end(const FilterSteps& steps, const IntervalSums& sums, int pairs, int count, double start);
 // The k, increasing, whose interval's upper end reaches M, into candidate (room for
 // count); their number.
-int shifts_reaching(const IntervalSums& sums, int pairs, int count, double M, int* candidate);
+int shifts_reaching(const FilterSteps& steps, const IntervalSums& sums, int pairs, int count, double M,
+                    int* candidate);

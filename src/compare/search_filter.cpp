@@ -43,6 +43,7 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
     const PairTracks& tracks = search.tracks;
     const ShiftRange range = search.range;
     const TrackScoresKernel kernel = context.set.track_scores;
+    const FilterSteps& steps = *context.set.filter;
     const ptrdiff_t N = tracks.ntracks;
     const int usemirroring = context.settings.usemirroring;
     const int normType = context.settings.normType;
@@ -65,17 +66,17 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
         const SearchTrack* mirrored = Bm.active ? &Bm : nullptr;
         pairs[0] += direct != nullptr;
         pairs[1] += mirrored != nullptr;
-        if (!add_track_intervals(A, direct, &sums[0], mirrored, &sums[1], first, count, normType, scoreType)) {
+        if (!add_track_intervals(steps, A, direct, &sums[0], mirrored, &sums[1], first, count, normType, scoreType)) {
             return declined;
         }
     }
 
     // M is the greatest lower end; the candidates are the shifts whose upper end reaches it.
     double M = -__builtin_inf();
-    for (int m = 0; m < sides; ++m) M = greatest_lower_end(sums[m], pairs[m], count, M);
+    for (int m = 0; m < sides; ++m) M = greatest_lower_end(steps, sums[m], pairs[m], count, M);
     int total = 0;
     for (int m = 0; m < sides; ++m) {
-        side[m].candidates = shifts_reaching(sums[m], pairs[m], count, M, side[m].candidate);
+        side[m].candidates = shifts_reaching(steps, sums[m], pairs[m], count, M, side[m].candidate);
         total += side[m].candidates;
     }
     if (4 * total > sides * count) return {false, total, sides * count};

@@ -1,11 +1,13 @@
 // The candidate filter of the best shift search: its intervals hold the plain scores,
 // the FFT's error stays far inside the bound the intervals assume, and the filtered
-// search finds the plain search's result, bit for bit, where filters break.
+// search finds the plain search's result, bit for bit, where filters break; each with
+// the filter steps of every instruction set this processor runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -73,6 +75,29 @@ std::vector<float> shifted(const std::vector<float>& v, int by) {
     return w;
 }
 
+// The sets with kernels this processor runs, the widest last: each brings its own
+// filter steps (or shares another's).
+std::vector<const InstructionSet*> kernel_sets() {
+    std::vector<const InstructionSet*> sets;
+    for (const InstructionSet* set : runnable_instruction_sets()) {
+        if (!is_plain(*set)) sets.push_back(set);
+    }
+    return sets;
+}
+
+// The distinct filter steps among them.
+std::vector<const FilterSteps*> filter_builds() {
+    std::vector<const FilterSteps*> builds;
+    for (const InstructionSet* set : kernel_sets()) {
+        if (std::find(builds.begin(), builds.end(), set->filter) == builds.end()) builds.push_back(set->filter);
+    }
+    return builds;
+}
+
+bool same_doubles(const std::vector<double>& x, const std::vector<double>& y) {
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), sizeof(double) * x.size()) == 0;
+}
+
 struct Intervals {
     std::vector<double> approx, error, magnitude;
     explicit Intervals(int count) : approx(count), error(count), magnitude(count) {}
@@ -105,15 +130,33 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
             const int count = last - first + 1;
             for (int style = 0; style <= 3; ++style) {
                 for (int norm = 0; norm <= 3; ++norm) {
-                    Intervals in(count);
-                    IntervalSums sums = in.sums();
-                    bool ok = true;
-                    for (int t = 0; t < pairs && ok; ++t) {
-                        const SearchTrack a = search_track_of(as[t]), b = search_track_of(bs[t]);
-                        ok = add_track_intervals(a, &b, &sums, nullptr, nullptr, first, count, norm, style);
+                    // Every build's steps form the same sums, bit for bit; the first's are
+                    // checked against the plain scores.
+                    std::vector<Intervals> built;
+                    std::vector<bool> ok;
+                    for (const FilterSteps* steps : filter_builds()) {
+                        Intervals& in = built.emplace_back(count);
+                        IntervalSums sums = in.sums();
+                        bool all = true;
+                        for (int t = 0; t < pairs && all; ++t) {
+                            const SearchTrack a = search_track_of(as[t]), b = search_track_of(bs[t]);
+                            all = add_track_intervals(*steps, a, &b, &sums, nullptr, nullptr, first, count, norm, style);
+                        }
+                        ok.push_back(all);
                     }
-                    if (!ok) continue;
+                    for (size_t i = 1; i < built.size(); ++i) {
+                        ASSERT_EQ(ok[i], ok[0]) << "build " << i << " seed " << seed;
+                        if (!ok[0]) continue;
+                        ASSERT_TRUE(same_doubles(built[i].approx, built[0].approx) &&
+                                    same_doubles(built[i].error, built[0].error) &&
+                                    same_doubles(built[i].magnitude, built[0].magnitude))
+                            << "build " << i << " seed " << seed << " " << kind_names[kind] << " round " << round
+                            << " style " << style << " norm " << norm;
+                    }
+                    if (!ok[0]) continue;
                     ++bounded;
+                    IntervalSums sums = built[0].sums();
+                    sums.fresh = false;
                     std::vector<double> lo(count), hi(count);
                     sequence_intervals(sums, pairs, count, lo.data(), hi.data());
                     for (int k = 0; k < count; ++k) {
@@ -154,14 +197,16 @@ TEST(ScoreIntervals, GreatestLowerEndAndTheShiftsReachingItMatchTheIntervals) {
             std::vector<double> lo(count), hi(count);
             sequence_intervals(sums, n, count, lo.data(), hi.data());
             for (double start : {-__builtin_inf(), 0.5}) {
-                const double M = greatest_lower_end(sums, n, count, start);
-                EXPECT_EQ(M, std::max(start, *std::max_element(lo.begin(), lo.end()))) << count;
-                std::vector<int> expected, got(count);
-                for (int k = 0; k < count; ++k) {
-                    if (hi[k] >= M) expected.push_back(k);
+                for (const FilterSteps* steps : filter_builds()) {
+                    const double M = greatest_lower_end(*steps, sums, n, count, start);
+                    EXPECT_EQ(M, std::max(start, *std::max_element(lo.begin(), lo.end()))) << count;
+                    std::vector<int> expected, got(count);
+                    for (int k = 0; k < count; ++k) {
+                        if (hi[k] >= M) expected.push_back(k);
+                    }
+                    got.resize(shifts_reaching(*steps, sums, n, count, M, got.data()));
+                    EXPECT_EQ(got, expected) << count << (fresh ? " fresh" : "");
                 }
-                got.resize(shifts_reaching(sums, n, count, M, got.data()));
-                EXPECT_EQ(got, expected) << count << (fresh ? " fresh" : "");
             }
         }
     }
@@ -180,13 +225,17 @@ TEST(ScoreIntervals, ADeclinedPairIsOneThatCouldNotBeBounded) {
         Intervals in(9);
         IntervalSums sums = in.sums();
         const SearchTrack a = search_track_of(A), b = search_track_of(B);
-        EXPECT_FALSE(add_track_intervals(a, &b, &sums, nullptr, nullptr, -4, 9, 3, style)) << style;
+        for (const FilterSteps* steps : filter_builds()) {
+            EXPECT_FALSE(add_track_intervals(*steps, a, &b, &sums, nullptr, nullptr, -4, 9, 3, style)) << style;
+        }
     }
     const Track record = track_of({1e30f, 2e30f});  // scaled by D = 2e30 in style 1: bounded
     const SearchTrack huge = search_track_of(record);
-    Intervals in(5);
-    IntervalSums sums = in.sums();
-    EXPECT_TRUE(add_track_intervals(huge, &huge, &sums, nullptr, nullptr, -2, 5, 3, 1));
+    for (const FilterSteps* steps : filter_builds()) {
+        Intervals in(5);
+        IntervalSums sums = in.sums();
+        EXPECT_TRUE(add_track_intervals(*steps, huge, &huge, &sums, nullptr, nullptr, -2, 5, 3, 1));
+    }
 }
 
 // The intervals assume FFT_CORRELATION_ERROR; the FFT's actual error must stay far
@@ -216,19 +265,21 @@ TEST(FftCorrelation, ErrorStaysFarInsideTheAssumedBound) {
         const int size = correlation_size(lenX, lenY, range.first, range.last);
         spectrum_of(x.data(), lenX, size, sx);
         spectrum_of(y.data(), lenY, size, sy);
-        correlate_spectra(sx, sy, c);
-        convolve_spectra(sx, sy, conv);
-        for (int s = std::max(range.first, 1 - lenX); s <= std::min(range.last, lenY - 1); ++s) {
-            long double exact = 0, reversed = 0;
-            for (int i = std::max(0, -s); i < std::min(lenX, lenY - s); ++i) {
-                exact += static_cast<long double>(x[i]) * y[i + s];
-                reversed += static_cast<long double>(x[i]) * y[lenY - 1 - i - s];
-            }
-            const double computed = c[s >= 0 ? s : s + size];
-            const double computed_reversed = conv[lenY - 1 - s];
-            if (scale > 0) {
-                worst = std::max(worst, static_cast<double>(std::fabs(computed - exact)) / scale);
-                worst = std::max(worst, static_cast<double>(std::fabs(computed_reversed - reversed)) / scale);
+        for (const FilterSteps* steps : filter_builds()) {
+            correlate_spectra(*steps, sx, sy, c);
+            convolve_spectra(*steps, sx, sy, conv);
+            for (int s = std::max(range.first, 1 - lenX); s <= std::min(range.last, lenY - 1); ++s) {
+                long double exact = 0, reversed = 0;
+                for (int i = std::max(0, -s); i < std::min(lenX, lenY - s); ++i) {
+                    exact += static_cast<long double>(x[i]) * y[i + s];
+                    reversed += static_cast<long double>(x[i]) * y[lenY - 1 - i - s];
+                }
+                const double computed = c[s >= 0 ? s : s + size];
+                const double computed_reversed = conv[lenY - 1 - s];
+                if (scale > 0) {
+                    worst = std::max(worst, static_cast<double>(std::fabs(computed - exact)) / scale);
+                    worst = std::max(worst, static_cast<double>(std::fabs(computed_reversed - reversed)) / scale);
+                }
             }
         }
     }
@@ -244,22 +295,21 @@ TEST(FftCorrelation, ErrorStaysFarInsideTheAssumedBound) {
 // keeps beside them.
 enum class Source { records, views };
 
-FilterOutcome filtered_from(Source source, const SequencePools& p, ScoreEntry* out, int a, int b, float minCommon,
-                            int mirroring, int norm, int style) {
+FilterOutcome filtered_from(Source source, const InstructionSet& set, const SequencePools& p, ScoreEntry* out, int a,
+                            int b, float minCommon, int mirroring, int norm, int style) {
     const SearchSettings settings{minCommon, mirroring, norm, style};
-    const InstructionSet& portable = *instruction_set_named("portable");
     if (source == Source::records) {
         const SearchTracks records =
             SearchTracks::of_records(p.sequences.data(), p.tracks.data(), mirroring ? p.mirror.data() : nullptr);
-        return filter_search(pair_search(records, minCommon, a, b, out), {records, settings, portable});
+        return filter_search(pair_search(records, minCommon, a, b, out), {records, settings, set});
     }
     SearchViews views(p);
     if (!mirroring) views.data.mirrored = nullptr;
-    return filter_search(pair_search(views.data, minCommon, a, b, out), {views.data, settings, portable});
+    return filter_search(pair_search(views.data, minCommon, a, b, out), {views.data, settings, set});
 }
 
-// The filtered search from both sources against the plain one; counts how often the
-// filter searched.
+// The filtered search from both sources and with every set's kernels and filter steps
+// against the plain one; counts how often the filter searched.
 struct Comparison {
     int searched = 0, tried = 0;
 
@@ -268,18 +318,22 @@ struct Comparison {
         ScoreEntry expected{};
         bestScore_reference(p.sequences.data(), p.tracks.data(), p.mirror.data(), &expected, a, b, minCommon,
                             mirroring, norm, style);
-        for (Source source : {Source::records, Source::views}) {
-            const std::string from = where + (source == Source::records ? " (records)" : " (views)");
-            ScoreEntry got{1.0f, 99, 7};
-            const FilterOutcome outcome = filtered_from(source, p, &got, a, b, minCommon, mirroring, norm, style);
-            ++tried;
-            if (!outcome.searched) continue;
-            ++searched;
-            ASSERT_TRUE(same_bits(got.score, expected.score))
-                << from << ": " << got.score << " vs " << expected.score << " at " << expected.shift;
-            ASSERT_EQ(got.shift, expected.shift) << from;
-            ASSERT_EQ(got.mirrored, expected.mirrored) << from;
-            ASSERT_LE(4 * outcome.candidates, outcome.items) << from;
+        for (const InstructionSet* set : kernel_sets()) {
+            for (Source source : {Source::records, Source::views}) {
+                const std::string from =
+                    where + (source == Source::records ? " (records, " : " (views, ") + set->name + ")";
+                ScoreEntry got{1.0f, 99, 7};
+                const FilterOutcome outcome =
+                    filtered_from(source, *set, p, &got, a, b, minCommon, mirroring, norm, style);
+                ++tried;
+                if (!outcome.searched) continue;
+                ++searched;
+                ASSERT_TRUE(same_bits(got.score, expected.score))
+                    << from << ": " << got.score << " vs " << expected.score << " at " << expected.shift;
+                ASSERT_EQ(got.shift, expected.shift) << from;
+                ASSERT_EQ(got.mirrored, expected.mirrored) << from;
+                ASSERT_LE(4 * outcome.candidates, outcome.items) << from;
+            }
         }
     }
 };

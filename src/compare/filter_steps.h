@@ -1,0 +1,24 @@
+// The candidate filter's vector steps, which each instruction set's record provides
+// built for its processor features (filter_body.inc): the preparation of a track's
+// values, a pair's intervals at every shift, the search of the candidates and the
+// spectra's products. Every build does the same operations element by element, so they
+// give the same bits.
+#pragma once
+
+struct IntervalSums;
+struct PreparedTrack;
+
+struct FilterSteps {
+    // The style's values of in[0 ... len - 1] into p (values, prefix sums of squares,
+    // norm, largest magnitude, whether bounded); p's other fields untouched.
+    void (*prepare_values)(const float* in, int len, int style, const float* parameters, PreparedTrack& p);
+    // Adds (or, first_pair, sets) one track pair's approximations and error bounds at the
+    // shifts first ... first + count - 1, c holding their correlation at the given size.
+    void (*add_pair)(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size, int first, int count,
+                     int style, float D, bool first_pair, IntervalSums& sums);
+    double (*greatest_lower_end)(const IntervalSums& sums, int pairs, int count, double start);
+    int (*shifts_reaching)(const IntervalSums& sums, int pairs, int count, double M, int* candidate);
+    // product = conj(p) * q (conjugate) or p * q, times scale, over `bins` complex bins.
+    void (*multiply_spectra)(const double* p, const double* q, int bins, bool conjugate, double scale,
+                             double* product);
+};
