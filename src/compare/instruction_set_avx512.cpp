@@ -27,7 +27,8 @@ constexpr int TARGET_VECTOR_BYTES = 64;
 }  // namespace avx512_body
 TARGET_BODY_END
 
-// The filter's steps are AVX2's build (its vectors hold four doubles).
+// The filter's steps are AVX2's: built for AVX-512 they were no faster (bench_kernels
+// "filter/..." at lengths 200 and 1024, side by side: the median time 1.02 times AVX2's).
 extern const FilterSteps avx2_filter_steps;
 
 namespace {
