@@ -30,31 +30,33 @@ std::string fd_path(pid_t pid, const char* folder, int fd = -1) {
     return path;
 }
 
-// The open flags of `pid`'s descriptor `fd`, -1 when it is not open.
-long descriptor_flags(pid_t pid, int fd) {
+// Reads `pid`'s /proc fdinfo of descriptor `fd` line by line until `parse` takes one;
+// false when none does or the descriptor is not open.
+template <typename Parse>
+bool read_fdinfo(pid_t pid, int fd, Parse parse) {
     FILE* info = std::fopen(fd_path(pid, "fdinfo", fd).c_str(), "r");
-    if (info == nullptr) return -1;
-    unsigned long flags = 0;
+    if (info == nullptr) return false;
     bool found = false;
     char line[128];
-    while (!found && std::fgets(line, sizeof line, info) != nullptr) {
-        found = std::sscanf(line, "flags: %lo", &flags) == 1;
-    }
+    while (!found && std::fgets(line, sizeof line, info) != nullptr) found = parse(line);
     std::fclose(info);
+    return found;
+}
+
+// The open flags of `pid`'s descriptor `fd`, -1 when it is not open.
+long descriptor_flags(pid_t pid, int fd) {
+    unsigned long flags = 0;
+    const bool found =
+        read_fdinfo(pid, fd, [&](const char* line) { return std::sscanf(line, "flags: %lo", &flags) == 1; });
     return found ? static_cast<long>(flags) : -1;
 }
 
 // The number of the terminal whose master side `pid`'s descriptor `fd` is, or -1.
 long terminal_master_index(pid_t pid, int fd) {
-    FILE* info = std::fopen(fd_path(pid, "fdinfo", fd).c_str(), "r");
-    if (info == nullptr) return -1;
     long index = -1;
-    char line[128];
-    while (index < 0 && std::fgets(line, sizeof line, info) != nullptr) {
-        if (std::sscanf(line, "tty-index: %ld", &index) != 1) index = -1;
-    }
-    std::fclose(info);
-    return index;
+    const bool found = read_fdinfo(
+        pid, fd, [&](const char* line) { return std::sscanf(line, "tty-index: %ld", &index) == 1 && index >= 0; });
+    return found ? index : -1;
 }
 
 // What this process's standard output is: a pipe (by its inode) or the terminal side
