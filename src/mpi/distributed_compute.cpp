@@ -119,9 +119,7 @@ Sequence* compute_distributed() {
     const int32_t rank0_rows = rows_of_rank(matrix_rows, 0, group_size()).count();
     fill_rank_rows(rows, store.search_tracks(), progress_step_of(n), group_rank() == 0, rank0_rows);
     // "done" once every process has filled its rows.
-    MPI_Request filled;
-    MPI_Ibarrier(MPI_COMM_WORLD, &filled);
-    wait_for(filled);
+    wait_at_barrier();
 
     note("done\n\n");
     note("Merging %d sequences and calculating scores\n", n);

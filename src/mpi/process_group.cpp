@@ -22,9 +22,7 @@ void write_nowhere(const char*, size_t) {}
 // The others wait here while process 0 writes the result: in a barrier of ours, not
 // in MPI_Finalize's.
 void finalize_without_spinning() {
-    MPI_Request request;
-    MPI_Ibarrier(MPI_COMM_WORLD, &request);
-    wait_for(request);
+    wait_at_barrier();
     MPI_Finalize();
 }
 

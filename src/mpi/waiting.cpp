@@ -38,4 +38,10 @@ bool wait_at_most(MPI_Request& request, double seconds) {
 
 void wait_for(MPI_Request& request) { wait_at_most(request, 1e300); }
 
+void wait_at_barrier() {
+    MPI_Request request;
+    MPI_Ibarrier(MPI_COMM_WORLD, &request);
+    wait_for(request);
+}
+
 void sleep_precisely() { prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0); }

@@ -14,6 +14,9 @@ void wait_for(MPI_Request& request);
 // The same for at most `seconds`; returns whether it completed.
 bool wait_at_most(MPI_Request& request, double seconds);
 
+// Waits until every process has come to this barrier.
+void wait_at_barrier();
+
 // Makes this thread's sleeps last about as long as asked: the system otherwise adds
 // up to 50 microseconds to each, as much as a whole short wait. Called once at start.
 void sleep_precisely();
