@@ -153,7 +153,7 @@ std::string float_list_text(const FloatArray& values) {
     for (py::ssize_t i = 0; i < count; ++i) {
         if (!std::isfinite(data[i])) throw std::invalid_argument("float_list_text: value not finite");
         if (i > 0) text.push_back(',');
-        append_number(text, data[i], NumberForm::exact);
+        append_number(text, data[i], NumberFormat::exact);
     }
     return text;
 }
@@ -167,7 +167,7 @@ py::bytes document_with_floats(const py::bytes& document, const FloatArray& floa
     const std::string text = document;
     const float* data = float_data(floats, "document_with_floats");
     return py::bytes(result_document_with_floats(text, data, static_cast<size_t>(floats.shape(0)),
-                                                 exact ? NumberForm::exact : NumberForm::six_decimals));
+                                                 exact ? NumberFormat::exact : NumberFormat::six_decimals));
 }
 
 }  // namespace

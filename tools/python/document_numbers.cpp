@@ -74,13 +74,13 @@ float float_of_text(std::string_view text) {
 
 }  // namespace
 
-void append_number(std::string& text, float value, NumberForm form) {
+void append_number(std::string& text, float value, NumberFormat form) {
     if (!std::isfinite(value)) {
         text.append("null");
         return;
     }
     // The result writer's own formats, so that the texts are the tool's byte for byte.
-    if (form == NumberForm::six_decimals) {
+    if (form == NumberFormat::six_decimals) {
         char piece[FIXED6_MAX_BYTES];
         text.append(piece, format_fixed6(static_cast<double>(value), piece));
     } else {
@@ -96,7 +96,7 @@ std::vector<float> result_document_floats(std::string_view document) {
 }
 
 std::string result_document_with_floats(std::string_view document, const float* floats, size_t count,
-                                        NumberForm form) {
+                                        NumberFormat form) {
     std::string text;
     text.reserve(document.size() + document.size() / 4);
     size_t used = 0;

@@ -9,10 +9,7 @@
 #include <string_view>
 #include <vector>
 
-enum class NumberForm {
-    six_decimals,  // "%f" of the value widened to double, as the tool writes by default
-    exact,         // the shortest text that reads back as the same single-precision value
-};
+#include "output/json_emit.h"  // NumberFormat: the two forms the result writer has
 
 // The numbers as single-precision values, NaN for "null". Throws std::invalid_argument
 // for a number that does not read as one.
@@ -22,8 +19,8 @@ std::vector<float> result_document_floats(std::string_view document);
 // value that is not finite is "null". Throws std::invalid_argument unless the document
 // holds exactly `count` numbers.
 std::string result_document_with_floats(std::string_view document, const float* floats, size_t count,
-                                        NumberForm form);
+                                        NumberFormat form);
 
 // One value in `form`, appended to `text`; "null" when not finite. A negative zero keeps
 // its sign in the exact form as "-0.0": the integer "-0" would read as +0.
-void append_number(std::string& text, float value, NumberForm form);
+void append_number(std::string& text, float value, NumberFormat form);
