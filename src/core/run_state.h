@@ -10,7 +10,8 @@
 //   core/state           the settings, counters, pools and slot table
 //   core/notes           notes_wanted (--quiet)
 //   core/fatal           the hooks stderr_sink, fatal_exit_hook, allocation_agreement_hook
-//   core/stdout_buffer   standard output's pending bytes and stdout_sink
+//   core/stdout_buffer   standard output's pending bytes, stdout_sink, stdout_failure_hook
+//                        and the file it was redirected to (-o)
 //   core/file_replacement  the output file being written (the side tools')
 //   core/run_stop        the stop request of an in-process run: not reset, its harness
 //                        clears it around each run

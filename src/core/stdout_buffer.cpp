@@ -14,10 +14,10 @@ void (*stdout_failure_hook)() = nullptr;
 namespace stdout_buffer_detail {
 char data[CAPACITY];
 size_t used = 0;
-
-namespace {
 int target_descriptor = STDOUT_FILENO;
 const char* target_name = "standard output";
+
+namespace {
 
 // Writes everything pending; returns 0 on success or the errno of the failure.
 int write_pending() {
@@ -78,8 +78,11 @@ void stdout_buffer_flush_quietly() { stdout_buffer_detail::flush_quietly(); }
 void stdout_buffer_discard() { stdout_buffer_detail::used = 0; }
 
 namespace {
-[[maybe_unused]] const bool registered = register_run_state("core/stdout_buffer: pending bytes, stdout_sink", [] {
-    stdout_buffer_discard();
-    stdout_sink = nullptr;
-});
+[[maybe_unused]] const bool registered = register_run_state(
+    "core/stdout_buffer: pending bytes, stdout_sink, stdout_failure_hook, the output it was redirected to", [] {
+        stdout_buffer_discard();
+        stdout_sink = nullptr;
+        stdout_failure_hook = nullptr;
+        stdout_buffer_redirect(STDOUT_FILENO, "standard output");
+    });
 }  // namespace

@@ -36,6 +36,10 @@ namespace stdout_buffer_detail {
 constexpr size_t CAPACITY = size_t{1} << 20;
 extern char data[CAPACITY];
 extern size_t used;
+// Where drain() writes, and the name its message gives it: standard output unless
+// stdout_buffer_redirect chose a file.
+extern int target_descriptor;
+extern const char* target_name;
 void drain();
 }  // namespace stdout_buffer_detail
 

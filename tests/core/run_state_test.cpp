@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "cluster/compute.h"
 #include "compare/instruction_set.h"
 #include "core/fatal.h"
@@ -21,6 +23,7 @@ namespace {
 
 void ignore_bytes(const char*, size_t) {}
 void leave() { throw 1; }
+void forget_failure() {}
 
 bool registered(const std::string& prefix) {
     const std::vector<std::string> names = run_state_names();
@@ -48,6 +51,8 @@ TEST(RunState, TheResetGivesBackWhatAFreshProcessStartsWith) {
     fatal_exit_hook = leave;
     stderr_sink = ignore_bytes;
     stdout_sink = ignore_bytes;
+    stdout_failure_hook = forget_failure;
+    stdout_buffer_redirect(42, "out.json");
     s_Level = 3;
     set_row_best_mode(RowBestMode::full_pass);
     set_search_instruction_set(plain_instruction_set());
@@ -64,6 +69,9 @@ TEST(RunState, TheResetGivesBackWhatAFreshProcessStartsWith) {
     EXPECT_EQ(stderr_sink, nullptr);
     EXPECT_EQ(stdout_sink, nullptr);
     EXPECT_EQ(stdout_buffer_detail::used, 0u);
+    EXPECT_EQ(stdout_failure_hook, nullptr);
+    EXPECT_EQ(stdout_buffer_detail::target_descriptor, STDOUT_FILENO);
+    EXPECT_STREQ(stdout_buffer_detail::target_name, "standard output");
     EXPECT_EQ(s_Level, 0);
     EXPECT_EQ(row_best_mode(), RowBestMode::refresh);
     EXPECT_EQ(&search_instruction_set(), fresh_set);
