@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "core/records.h"
-#include "output/fixed_format.h"
-#include "output/shortest_format.h"
 #include "output/utf8_scan.h"
 
 void emit_int(int32_t value) {
@@ -12,18 +10,18 @@ void emit_int(int32_t value) {
     stdout_write(text, format_int(value, text));
 }
 
-void emit_float(float value, NumberFormat format) {
+size_t format_json_float(float value, NumberFormat format, char* out) {
     if (!std::isfinite(value)) {
-        stdout_write("null", 4);
-        return;
+        std::memcpy(out, "null", 4);
+        return 4;
     }
-    if (format == NumberFormat::exact) {
-        char text[SHORTEST_FLOAT_MAX_BYTES];
-        stdout_write(text, format_shortest(value, text));
-        return;
-    }
-    char text[FIXED6_MAX_BYTES];
-    stdout_write(text, format_fixed6(static_cast<double>(value), text));
+    if (format == NumberFormat::exact) return format_shortest(value, out);
+    return format_fixed6(static_cast<double>(value), out);
+}
+
+void emit_float(float value, NumberFormat format) {
+    char text[JSON_FLOAT_MAX_BYTES];
+    stdout_write(text, format_json_float(value, format, text));
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/stdout_buffer.h"
+#include "output/fixed_format.h"
+#include "output/shortest_format.h"
 
 inline void emit_literal(const char* text) { stdout_write(text, std::strlen(text)); }
 
@@ -18,8 +20,15 @@ void emit_int(int32_t value);
 // would round away.
 enum class NumberFormat { six_decimals, exact };
 
-// The value in the format; `null` for a value that is not finite, which has no JSON
-// number form.
+// Room for the JSON text of any float in either format.
+constexpr size_t JSON_FLOAT_MAX_BYTES =
+    FIXED6_MAX_BYTES > SHORTEST_FLOAT_MAX_BYTES ? FIXED6_MAX_BYTES : SHORTEST_FLOAT_MAX_BYTES;
+
+// Writes the value in the format into `out` and returns its length; `null` for a value
+// that is not finite, which has no JSON number form.
+size_t format_json_float(float value, NumberFormat format, char* out);
+
+// The value as format_json_float writes it.
 void emit_float(float value, NumberFormat format = NumberFormat::six_decimals);
 
 // The contents of a JSON string (without the quotes) for a stored text field, always

@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "output/fixed_format.h"
-#include "output/shortest_format.h"
 
 namespace {
 
@@ -75,18 +73,9 @@ float float_of_text(std::string_view text) {
 }  // namespace
 
 void append_number(std::string& text, float value, NumberFormat form) {
-    if (!std::isfinite(value)) {
-        text.append("null");
-        return;
-    }
-    // The result writer's own formats, so that the texts are the tool's byte for byte.
-    if (form == NumberFormat::six_decimals) {
-        char piece[FIXED6_MAX_BYTES];
-        text.append(piece, format_fixed6(static_cast<double>(value), piece));
-    } else {
-        char piece[SHORTEST_FLOAT_MAX_BYTES];
-        text.append(piece, format_shortest(value, piece));
-    }
+    // The result writer's own formatting, so that the texts are the tool's byte for byte.
+    char piece[JSON_FLOAT_MAX_BYTES];
+    text.append(piece, format_json_float(value, form, piece));
 }
 
 std::vector<float> result_document_floats(std::string_view document) {
