@@ -6,20 +6,17 @@ ThinSubtrees thin_subtrees(const ResultModel& document, double row_height) {
     ThinSubtrees thin;
     thin.drawing.assign(count, JoinDrawing::bracket);
     thin.leaf_count.assign(count, 1);
-    std::vector<int64_t> parent(count, -1);
     // Children precede their cluster: counted in document order, decided in reverse, so
     // that a parent's drawing is known before its children's.
     for (size_t p = 0; p < count; ++p) {
         const ResultSequence& s = sequences[p];
         if (is_leaf(s)) continue;
         thin.leaf_count[p] = thin.leaf_count[static_cast<size_t>(s.ss1)] + thin.leaf_count[static_cast<size_t>(s.ss2)];
-        parent[static_cast<size_t>(s.ss1)] = static_cast<int64_t>(p);
-        parent[static_cast<size_t>(s.ss2)] = static_cast<int64_t>(p);
     }
     if (row_height > MAX_STROKE_ROW_HEIGHT) return thin;
     for (size_t p = count; p-- > 0;) {
         if (is_leaf(sequences[p])) continue;
-        const int64_t up = parent[p];
+        const int64_t up = document.parent[p];
         if (up >= 0 && thin.drawing[static_cast<size_t>(up)] != JoinDrawing::bracket) {
             thin.drawing[p] = JoinDrawing::inside;
         } else if (static_cast<double>(thin.leaf_count[p]) * row_height < MIN_BRACKET_PIXELS) {
