@@ -39,3 +39,14 @@ std::vector<double> merge_heights(const ResultModel& model) {
     }
     return heights;
 }
+
+// Children stand before their cluster, so one pass in document order sees every
+// child's count before its parent's.
+std::vector<int64_t> leaf_counts(const ResultModel& model) {
+    std::vector<int64_t> counts(model.sequences.size(), 1);
+    for (const int64_t p : model.clusters) {
+        const ResultSequence& s = model.sequences[static_cast<size_t>(p)];
+        counts[static_cast<size_t>(p)] = counts[static_cast<size_t>(s.ss1)] + counts[static_cast<size_t>(s.ss2)];
+    }
+    return counts;
+}

@@ -53,6 +53,9 @@ std::vector<int64_t> tree_order(const ResultModel& model);
 // The reader has refused scores so far apart that a height would overflow.
 std::vector<double> merge_heights(const ResultModel& model);
 
+// Number of input sequences below each sequence (1 for an input sequence).
+std::vector<int64_t> leaf_counts(const ResultModel& model);
+
 // Placement in the root's frame: a track of `s` lies from its alignmentshift on, value k
 // at alignmentshift + k, or reversed (value length - 1 - k there) when `s` is mirrored.
 // Columns are 64-bit: a shift near the end of the 32-bit range still places every value.

@@ -27,12 +27,3 @@ std::vector<double> monotonic_heights(const ResultModel& tree, const std::vector
     }
     return rising;
 }
-
-std::vector<int64_t> leaf_counts(const ResultModel& tree) {
-    std::vector<int64_t> counts(tree.sequences.size(), 1);
-    for (const int64_t p : tree.clusters) {
-        const ResultSequence& s = tree.sequences[p];
-        counts[p] = counts[s.ss1] + counts[s.ss2];
-    }
-    return counts;
-}

@@ -16,6 +16,3 @@ std::vector<double> lifted_heights(const ResultModel& tree, const std::vector<do
 // merges gives exactly k clusters, the clusters of --k k, as SciPy's fcluster
 // "maxclust" and the colouring of its dendrogram expect.
 std::vector<double> monotonic_heights(const ResultModel& tree, const std::vector<double>& heights);
-
-// Number of input sequences below each sequence (1 for an input sequence).
-std::vector<int64_t> leaf_counts(const ResultModel& tree);
