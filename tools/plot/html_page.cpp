@@ -55,7 +55,8 @@ void put_number(OutputFile& out, const char* key, long long value) {
     out.put(text);
 }
 
-// The heatmaps' ramp in 256 steps and the flat clusters' colours, the same as the SVG's.
+// The heatmaps' ramp in 256 steps, the SVG's, and the flat clusters' colours: the eight
+// of the profile palette, not the SVG's ten cluster colours (cluster_marks.h).
 void put_colours(OutputFile& out) {
     out.put("\"ramp\":[");
     for (int k = 0; k < 256; ++k) {
