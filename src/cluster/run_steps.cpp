@@ -7,11 +7,17 @@
 #include "compare/track_stats.h"
 #include "core/fatal.h"
 #include "core/notes.h"
+#include "core/run_state.h"
 #include "core/state.h"
+#include "merge/deferred_placement.h"
 #include "merge/mirroring.h"
 #include "merge/sequence_merge.h"
 
 namespace {
+
+SubtreePlacement chosen_subtree_placement = SubtreePlacement::deferred;
+[[maybe_unused]] const bool registered = register_run_state(
+    "cluster/run_steps: the switch SubtreePlacement", [] { chosen_subtree_placement = SubtreePlacement::deferred; });
 
 void refresh_input_statistics(int32_t n) {
     const int64_t input_tracks = n > 0 && trackcount > 0 ? int64_t{n} * trackcount : 0;
@@ -63,21 +69,31 @@ SearchSettings current_settings() {
 
 int32_t first_track_length_in_slot(int32_t x) { return track_mem[int64_t{slt[x]} * trackcount].trk_len; }
 
+void set_subtree_placement(SubtreePlacement placement) { chosen_subtree_placement = placement; }
+
 Sequence* merge_chosen_pair(int32_t k, int32_t n, const RowBest& best, int32_t& C, int32_t& E) {
     unfold_cell(best.row, best.col, n, C, E);
 
     Sequence* cluster = &sequence_mem[init_sequence()];
     cluster->ntracks = trackcount;
-    merge(*cluster, sequence_mem[slt[C]], sequence_mem[slt[E]], best.shift, best.mirrored);
+    Sequence& first = sequence_mem[slt[C]];
+    Sequence& second = sequence_mem[slt[E]];
+    if (chosen_subtree_placement == SubtreePlacement::walked) {
+        merge(*cluster, first, second, best.shift, best.mirrored);
+    } else {
+        merge_deferring_placement(*cluster, first, second, best.shift, best.mirrored);
+    }
     cluster->distance = best.score;
     cluster->order = k;
-    cluster->treesize = sequence_mem[slt[C]].treesize + sequence_mem[slt[E]].treesize;
+    cluster->treesize = first.treesize + second.treesize;
     cluster->ss1 = slt[C];
     cluster->ss2 = slt[E];
     std::snprintf(cluster->identifier, sizeof cluster->identifier, "cluster %d", k);
 
     slt[C] = cluster->index;
     slt[E] = -1;
+    // The last merge completes the tree: every reader of the result comes after it.
+    if (k == n - 1) resolve_deferred_placements();
     const int32_t progress_step = progress_step_of(n);
     if ((k + 1) % progress_step == 0) note("Progress: %d%%\n", 50 + (50 * (k + 1)) / n);
     return cluster;

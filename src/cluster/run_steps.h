@@ -26,7 +26,14 @@ int32_t progress_step_of(int32_t n);
 // costs, for the estimates of an update's work.
 int32_t first_track_length_in_slot(int32_t x);
 
+// How a merge places the two subtrees in the new cluster's frame: recorded and resolved
+// once after the last merge (the default), or walked at every merge, as the plain
+// bookkeeping that the reference program keeps. The result is the same.
+enum class SubtreePlacement { deferred, walked };
+void set_subtree_placement(SubtreePlacement placement);
+
 // Merge k of the pair in the chosen row-best entry: unfolds it into the slots C < E,
 // makes the cluster, puts it into slot C, empties slot E and prints the merge's
-// progress line. Returns the cluster.
+// progress line. After the last merge (k == n - 1) every alignmentshift and mirrored
+// flag is final. Returns the cluster.
 Sequence* merge_chosen_pair(int32_t k, int32_t n, const RowBest& best, int32_t& C, int32_t& E);

@@ -17,9 +17,11 @@
 //                        clears it around each run
 //   input/reader_state   the reader's place in the document
 //   cluster/compute      the switches RowBestMode and UpdateSharing, the last phase times
+//   cluster/run_steps    the switch SubtreePlacement
 //   compare/instruction_set  the instruction set the searches run
 //   merge/alignment, merge/mirroring   the subtree walks' stacks (2 * MAX_SEQUENCES
 //                        entries each, too large for a thread's stack)
+//   merge/deferred_placement  the merges recorded for the one resolve after the last
 //   compare/*            per-thread scratch of the searches: buffers that every use
 //                        writes before it reads, and a cache of prepared tracks that
 //                        compares the values it was made from. They need no reset and

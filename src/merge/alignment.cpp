@@ -33,3 +33,9 @@ void addAlignmentshiftSubtree(Sequence& s, int delta) {
         pending.push(child.ss1, move);
     }
 }
+
+FrameOffsets frame_offsets(int s, int cutstart) {
+    // The cluster's position 0 is the first child's position min(0, -s) + cutstart.
+    if (s > 0) return {s - cutstart, -cutstart};
+    return {-cutstart, -s - cutstart};
+}

@@ -24,29 +24,6 @@ int64_t first_track_length(int32_t position) {
     return track_mem[static_cast<int64_t>(position) * trackcount].trk_len;
 }
 
-struct ChildMoves {
-    int64_t first;
-    int64_t second;
-};
-
-// The moves of X's two children after X's flag has been toggled. At X's merge the
-// children sat at f1 and f2; reversing X (length L) carries a child of length Lc from f
-// to L - Lc - f. Mirroring with a shift above 0 moves the first child one further than
-// that, while unmirroring moves it back by the plain amount: the +1 is kept on purpose.
-ChildMoves child_moves(const Sequence& X) {
-    const int64_t L = first_track_length(X.index);
-    const int64_t L1 = first_track_length(X.ss1);
-    const int64_t L2 = first_track_length(X.ss2);
-    const int64_t a = X.shift;
-    const int64_t c = X.cutstart;
-    if (X.mirrored) {
-        if (a > 0) return {L - L1 + 2 * c - 2 * a + 1, L - L2 + 2 * c};
-        return {L - L1 + 2 * c, L - L2 + 2 * c + 2 * a};
-    }
-    if (a > 0) return {-(L - L1 + 2 * c) + 2 * a, -(L - L2 + 2 * c)};
-    return {-(L - L1 + 2 * c), -(L - L2 + 2 * c) - 2 * a};
-}
-
 // A child of a realigned cluster, owed `offset` in total: the sum of its own move and the
 // moves of every cluster between it and the top, each of which shifts its whole subtree.
 void realign_child(int32_t position, uint32_t offset) {
@@ -61,12 +38,30 @@ void realign_child(int32_t position, uint32_t offset) {
 }
 
 void realign_children(const Sequence& X, uint32_t offset) {
-    const ChildMoves moves = child_moves(X);
+    const ChildMoves moves = realign_moves(X, X.mirrored != 0);
     realign_child(X.ss2, offset + static_cast<uint32_t>(moves.second));
     realign_child(X.ss1, offset + static_cast<uint32_t>(moves.first));
 }
 
 }  // namespace
+
+// At X's merge the children sat at f1 and f2; reversing X (length L) carries a child of
+// length Lc from f to L - Lc - f. Mirroring with a shift above 0 moves the first child one
+// further than that, while unmirroring moves it back by the plain amount: the +1 is kept
+// on purpose.
+ChildMoves realign_moves(const Sequence& X, bool now_mirrored) {
+    const int64_t L = first_track_length(X.index);
+    const int64_t L1 = first_track_length(X.ss1);
+    const int64_t L2 = first_track_length(X.ss2);
+    const int64_t a = X.shift;
+    const int64_t c = X.cutstart;
+    if (now_mirrored) {
+        if (a > 0) return {L - L1 + 2 * c - 2 * a + 1, L - L2 + 2 * c};
+        return {L - L1 + 2 * c, L - L2 + 2 * c + 2 * a};
+    }
+    if (a > 0) return {-(L - L1 + 2 * c) + 2 * a, -(L - L2 + 2 * c)};
+    return {-(L - L1 + 2 * c), -(L - L2 + 2 * c) - 2 * a};
+}
 
 void mirrorTrack(Track& dst, const Track& src) {
     dst.active = src.active;

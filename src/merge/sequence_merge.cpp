@@ -2,6 +2,7 @@
 
 #include "core/state.h"
 #include "merge/alignment.h"
+#include "merge/deferred_placement.h"
 #include "merge/mirroring.h"
 #include "merge/subtree_stack.h"
 #include "merge/track_merge.h"
@@ -21,9 +22,8 @@ void place_in_frame(Sequence& child, int offset) {
     }
 }
 
-}  // namespace
-
-void merge(Sequence& K, Sequence& S1, Sequence& S2, int s, uint8_t m) {
+// K's tracks and their mirrored copies, and K's shift and trimming.
+void merge_tracks(Sequence& K, const Sequence& S1, const Sequence& S2, int s, uint8_t m) {
     const Track* secondSource = m ? mirror_track_mem : track_mem;
     int cutstart = 0;
     int cutend = 0;
@@ -35,14 +35,22 @@ void merge(Sequence& K, Sequence& S1, Sequence& S2, int s, uint8_t m) {
                    cutstart, cutend);
         if (usemirroring) mirrorTrack(mirror_track_mem[track_position(K, t)], dst);
     }
-    if (m) mirror_realign(S2);
     K.shift = s;
     K.cutstart = cutstart;
     K.cutend = cutend;
-    // K's position 0 is S1's position min(0, -s) + cutstart.
-    const int c = cutstart;
-    const int offsetFirst = s > 0 ? s - c : -c;
-    const int offsetSecond = s > 0 ? -c : -s - c;
-    place_in_frame(S1, offsetFirst);
-    place_in_frame(S2, offsetSecond);
+}
+
+}  // namespace
+
+void merge(Sequence& K, Sequence& S1, Sequence& S2, int s, uint8_t m) {
+    merge_tracks(K, S1, S2, s, m);
+    if (m) mirror_realign(S2);
+    const FrameOffsets offsets = frame_offsets(s, K.cutstart);
+    place_in_frame(S1, offsets.first);
+    place_in_frame(S2, offsets.second);
+}
+
+void merge_deferring_placement(Sequence& K, const Sequence& S1, const Sequence& S2, int s, uint8_t m) {
+    merge_tracks(K, S1, S2, s, m);
+    defer_placement(K, m);
 }

@@ -18,6 +18,7 @@
 #include "core/state.h"
 #include "core/stdout_buffer.h"
 #include "input/reader_state.h"
+#include "merge/deferred_placement.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ bool registered(const std::string& prefix) {
 TEST(RunState, EveryFileHoldingStateRegistersIt) {
     for (const char* file : {"core/state", "core/notes", "core/fatal", "core/stdout_buffer", "core/file_replacement",
                              "core/run_stop", "input/reader_state",
-                             "cluster/compute", "compare/instruction_set", "merge/alignment", "merge/mirroring",
+                             "cluster/compute", "cluster/run_steps", "compare/instruction_set", "merge/alignment",
+                             "merge/mirroring", "merge/deferred_placement",
                              "compare/fft_correlation", "compare/score_intervals", "compare/search_filter",
                              "compare/search_scan", "compare/shift_kernel_body"}) {
         EXPECT_TRUE(registered(file)) << file;
@@ -57,6 +59,8 @@ TEST(RunState, TheResetGivesBackWhatAFreshProcessStartsWith) {
     set_row_best_mode(RowBestMode::full_pass);
     set_search_instruction_set(plain_instruction_set());
     stdout_write("pending", 7);
+    const Sequence cluster{};
+    defer_placement(cluster, 1);
 
     reset_run_state();
 
@@ -74,6 +78,7 @@ TEST(RunState, TheResetGivesBackWhatAFreshProcessStartsWith) {
     EXPECT_STREQ(stdout_buffer_detail::target_name, "standard output");
     EXPECT_EQ(s_Level, 0);
     EXPECT_EQ(row_best_mode(), RowBestMode::refresh);
+    EXPECT_FALSE(placements_deferred());
     EXPECT_EQ(&search_instruction_set(), fresh_set);
 }
 
