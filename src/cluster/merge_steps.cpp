@@ -36,13 +36,9 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
                 const LineUpdate& plan = plans[planned++] = plan_line_update(x, n, update.C, update.E, slt);
                 // The cells lie far from each other: their lines arrive while the
                 // searches run.
-                for (int k = 0; k < plan.sentinels; ++k) {
-                    __builtin_prefetch(update.matrix->score + plan.sentinel_cells[k], 1);
-                }
+                for (int k = 0; k < plan.sentinels; ++k) prefetch_cell(*update.matrix, plan.sentinel_cells[k]);
                 if (!plan.search_needed) continue;
-                __builtin_prefetch(update.matrix->score + plan.search_cell, 1);
-                __builtin_prefetch(update.matrix->shift + plan.search_cell, 1);
-                __builtin_prefetch(update.matrix->mirrored + plan.search_cell, 1);
+                prefetch_cell(*update.matrix, plan.search_cell);
                 CellSearches& side = plan.pair.first == slt[update.C] ? cluster_first : cluster_second;
                 side.add(plan.pair, plan.search_cell);
             }
@@ -61,7 +57,7 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
 void finish_update(const MergeUpdate& update, LiveRows& live) {
     const int32_t n = update.n;
     const CellPosition merged = fold_pair(update.C, update.E, n);
-    update.matrix->score[cell_index(n, merged.row, merged.col)] = SENTINEL_SCORE;
+    set_cell_score(*update.matrix, cell_index(n, merged.row, merged.col), SENTINEL_SCORE);
     const int32_t rowC = row_of_slot(update.C, n);
     const int32_t rowE = row_of_slot(update.E, n);
     select_row_best(rowC, n, *update.matrix, update.rowBest);

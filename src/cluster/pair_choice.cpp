@@ -75,7 +75,7 @@ void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const Scor
             if (x < 0 || x >= y) continue;
             const CellPosition cell = fold_pair(x, y, n);
             entry_cell_written |= cell.col == entry_col;
-            if (!absorb_cell(state, cell.col, matrix.score[cell_index(n, cell.row, cell.col)])) {
+            if (!absorb_cell(state, cell.col, cell_score(matrix, cell_index(n, cell.row, cell.col)))) {
                 select_row_best(r, n, matrix, rowBest);
                 return;
             }

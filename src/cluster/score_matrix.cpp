@@ -23,20 +23,23 @@ void advise_huge_pages(void* memory, int64_t bytes) {
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+int64_t score_rows_bytes(int32_t n, int32_t rows) {
+    const int64_t cells = n > 0 && rows > 0 ? int64_t{rows} * n : 0;
+    return request_bytes((cells + CELLS_PER_LINE - 1) / CELLS_PER_LINE + 1, CELL_LINE_BYTES);
+}
+
 ScoreMatrix allocate_score_matrix(int32_t n) { return allocate_score_rows(n, score_matrix_rows(n)); }
 
 ScoreMatrix allocate_score_rows(int32_t n, int32_t rows) {
     ScoreMatrix matrix;
     matrix.n = n;
     matrix.cells = n > 0 && rows > 0 ? int64_t{rows} * n : 0;
-    // Scores first (4-byte aligned), then the shifts (2-byte), then the flags.
-    char* block = static_cast<char*>(allocate_zeroed_or_die(
-        request_bytes(matrix.cells, SCORE_MATRIX_CELL_BYTES), "scores memory"));
-    advise_huge_pages(block, matrix.cells * SCORE_MATRIX_CELL_BYTES);
+    const int64_t bytes = score_rows_bytes(n, rows);
+    char* block = static_cast<char*>(allocate_zeroed_or_die(bytes, "scores memory"));
+    advise_huge_pages(block, bytes);
     matrix.block = block;
-    matrix.score = reinterpret_cast<float*>(block);
-    matrix.shift = reinterpret_cast<int16_t*>(block + matrix.cells * sizeof(float));
-    matrix.mirrored = reinterpret_cast<uint8_t*>(block + matrix.cells * (sizeof(float) + sizeof(int16_t)));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + CELL_LINE_BYTES - 1) / CELL_LINE_BYTES * CELL_LINE_BYTES;
+    matrix.lines = reinterpret_cast<CellLine*>(start);
     return matrix;
 }
 
@@ -45,9 +48,46 @@ void release_score_matrix(ScoreMatrix& matrix) {
     matrix = ScoreMatrix{};
 }
 
+namespace {
+
+// Calls visit(scores, count, index) for the runs of side-by-side scores that the cells
+// from ... to - 1 make, line by line, in increasing order; index is the first run
+// cell's. visit returns false to stop.
+template <typename Visit>
+void visit_score_runs(const ScoreMatrix& matrix, int64_t from, int64_t to, Visit visit) {
+    while (from < to) {
+        const CellSlot cell = cell_slot(matrix, from);
+        const int64_t count = to - from < CELLS_PER_LINE - cell.at ? to - from : CELLS_PER_LINE - cell.at;
+        if (!visit(cell.line->score + cell.at, static_cast<int32_t>(count), from)) return;
+        from += count;
+    }
+}
+
+}  // namespace
+
+float greatest_cell_score(const ScoreMatrix& matrix, int64_t from, int64_t to, float start) {
+    float greatest = start;
+    visit_score_runs(matrix, from, to, [&](const float* scores, int32_t count, int64_t) {
+        greatest = greatest_value(scores, count, greatest);
+        return true;
+    });
+    return greatest;
+}
+
+int64_t first_cell_scoring(const ScoreMatrix& matrix, int64_t from, int64_t to, float M) {
+    int64_t found = to;
+    visit_score_runs(matrix, from, to, [&](const float* scores, int32_t count, int64_t index) {
+        const int64_t at = first_equal(scores, 0, count, M);
+        if (at == count) return true;
+        found = index + at;
+        return false;
+    });
+    return found;
+}
+
 void bestscore_wipe_kernel(int32_t i, int32_t j, int32_t n, ScoreMatrix& matrix) {
     if (i < 0 || j < 0 || i > n / 2 || j >= n) return;
-    matrix.score[cell_index(n, i, j)] = SENTINEL_SCORE;
+    set_cell_score(matrix, cell_index(n, i, j), SENTINEL_SCORE);
 }
 
 namespace {
@@ -78,13 +118,14 @@ RowBest row_best_of_cell(const ScoreMatrix& matrix, int32_t row, int32_t col) {
 
 void bestscore_select_kernel(int32_t i, int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
     if (i < 0 || i > n / 2 || n <= 0) return;
-    const float* row = matrix.score + cell_index(n, i, 0);
+    const int64_t row = cell_index(n, i, 0);
     float best = SENTINEL_SCORE;
     int32_t bestcol = 0;
     for (int32_t c = 0; c < n; ++c) {
         // Strictly greater: ties keep the lowest column, and NaN never wins.
-        if (c != i && row[c] > best) {
-            best = row[c];
+        const float score = cell_score(matrix, row + c);
+        if (c != i && score > best) {
+            best = score;
             bestcol = c;
         }
     }
@@ -93,15 +134,17 @@ void bestscore_select_kernel(int32_t i, int32_t n, const ScoreMatrix& matrix, Ro
 
 void select_row_best(int32_t i, int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
     if (i < 0 || i > n / 2 || n <= 0) return;
-    const float* row = matrix.score + cell_index(n, i, 0);
+    const int64_t row = cell_index(n, i, 0);
     // The diagonal cell (column i, inside the row only for i < n) is no pair's.
-    const int64_t diagonal = i < n ? i : n;
-    const int64_t after = i < n ? i + 1 : n;
-    const float best = greatest_value(row + after, n - after, greatest_value(row, diagonal, SENTINEL_SCORE));
+    const int64_t diagonal = row + (i < n ? i : n);
+    const int64_t after = row + (i < n ? i + 1 : n);
+    const int64_t end = row + n;
+    const float best = greatest_cell_score(matrix, after, end, greatest_cell_score(matrix, row, diagonal, SENTINEL_SCORE));
     int64_t bestcol = 0;
     if (best > SENTINEL_SCORE) {
-        bestcol = first_equal(row, 0, diagonal, best);
-        if (bestcol == diagonal) bestcol = first_equal(row, after, n, best);
+        int64_t cell = first_cell_scoring(matrix, row, diagonal, best);
+        if (cell == diagonal) cell = first_cell_scoring(matrix, after, end, best);
+        bestcol = cell - row;
     }
     rowBest[i] = row_best_of_cell(matrix, i, static_cast<int32_t>(bestcol));
 }
@@ -124,7 +167,7 @@ LineUpdate plan_line_update(int32_t a, int32_t n, int32_t C, int32_t E, const in
 }
 
 void write_sentinels(const LineUpdate& plan, ScoreMatrix& matrix) {
-    for (int k = 0; k < plan.sentinels; ++k) matrix.score[plan.sentinel_cells[k]] = SENTINEL_SCORE;
+    for (int k = 0; k < plan.sentinels; ++k) set_cell_score(matrix, plan.sentinel_cells[k], SENTINEL_SCORE);
 }
 
 void bestscore_line_kernel(int32_t a, int32_t n, int32_t C, int32_t E, const int32_t* slt,

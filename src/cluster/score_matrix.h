@@ -1,25 +1,41 @@
 // The packed score matrix: one cell for every unordered pair of slots, the triangle of
 // n(n-1)/2 pairs folded into n/2 + 1 rows of n cells, and the four kernels that work on it.
 //
-// A cell is a ScoreEntry, stored as three parallel arrays (score, shift, mirrored) in
-// one block: 7 bytes a cell instead of the record's 8 with its padding byte, so that the
-// matrix for 65535 sequences (15.0 GB) fits beside the pools on a 24 GB machine, and a
-// row scan reads only the scores. Every field of every cell is kept exactly.
+// A cell is a ScoreEntry, kept in one 64-byte line with nine cells beside it: the line
+// holds ten scores and then the ten cells' shift and mirrored flag packed in 16 bits
+// (shift times two plus the flag; every search's shift lies within +-1025, its flag is
+// 0 or 1, so the packing is exact). Writing or reading a whole cell, as the line update
+// and the row-best refresh do n cells apart, touches one line; a row scan reads the
+// scores of each line, ten floats side by side. 6.4 bytes a cell: the matrix for 65535
+// sequences (13.7 GB) fits beside the pools on a 24 GB machine.
 #pragma once
 
 #include <cstdint>
 
 #include "compare/search_track.h"
+#include "compare/shift_range.h"
 #include "compare/shift_search.h"
 #include "core/records.h"
 
+constexpr int32_t CELLS_PER_LINE = 10;
+constexpr int32_t CELL_LINE_BYTES = 64;
+
+struct alignas(CELL_LINE_BYTES) CellLine {
+    float score[CELLS_PER_LINE];
+    uint16_t placement[CELLS_PER_LINE];  // shift * 2 + mirrored
+    uint8_t unused[CELL_LINE_BYTES - CELLS_PER_LINE * (sizeof(float) + sizeof(uint16_t))];
+};
+static_assert(sizeof(CellLine) == CELL_LINE_BYTES, "a cell line is one cache line");
+static_assert(2 * FARTHEST_DISTINCT_SHIFT + 1 <= INT16_MAX, "a shift and its flag fit 16 bits");
+
+// Cells are addressed by their index in the whole matrix, cell (r, c) being r*n + c;
+// a matrix that holds a part of the rows (a process's block) starts at cell `origin`.
 struct ScoreMatrix {
     int32_t n = 0;        // slots; rows 0 ... n/2, columns 0 ... n-1
-    int64_t cells = 0;    // (n/2 + 1) * n, 0 for n <= 0
-    float* score = nullptr;
-    int16_t* shift = nullptr;
-    uint8_t* mirrored = nullptr;
-    void* block = nullptr;  // the one allocation the three arrays live in
+    int64_t cells = 0;    // cells held: (n/2 + 1) * n for the whole matrix, 0 for n <= 0
+    int64_t origin = 0;   // the index of the first cell held
+    CellLine* lines = nullptr;
+    void* block = nullptr;  // the allocation the lines live in
 };
 
 struct CellPosition {
@@ -27,17 +43,20 @@ struct CellPosition {
     int32_t col;
 };
 
-constexpr int64_t SCORE_MATRIX_CELL_BYTES = sizeof(float) + sizeof(int16_t) + sizeof(uint8_t);
-
 // Rows of the matrix and entries of the row-best array: n/2 + 1, none for n <= 0.
 int32_t score_matrix_rows(int32_t n);
 // (n/2 + 1) * n cells, none for n <= 0.
 int64_t score_matrix_cells(int32_t n);
 
+// The bytes requested for `rows` rows of n cells: their lines and one more, which lets
+// the first line start on a line boundary of the zero-filled block.
+int64_t score_rows_bytes(int32_t n, int32_t rows);
+
 // Allocates the zero-filled matrix for n slots in one block, or ends the process with
 // "Error allocating %zu bytes for scores memory!" and the bytes requested.
 ScoreMatrix allocate_score_matrix(int32_t n);
-// The same for `rows` rows of n cells: a part of the matrix (cells counts only those).
+// The same for `rows` rows of n cells: a part of the matrix (cells counts only those),
+// addressed from cell 0 until its origin is set.
 ScoreMatrix allocate_score_rows(int32_t n, int32_t rows);
 void release_score_matrix(ScoreMatrix& matrix);
 
@@ -68,15 +87,51 @@ inline void unfold_cell(uint16_t row, uint16_t col, int32_t n, int32_t& A, int32
     }
 }
 
-inline ScoreEntry read_cell(const ScoreMatrix& matrix, int64_t index) {
-    return ScoreEntry{matrix.score[index], matrix.shift[index], matrix.mirrored[index]};
+// The line of cell `index` and the cell's place in it.
+struct CellSlot {
+    CellLine* line;
+    int32_t at;
+};
+inline CellSlot cell_slot(const ScoreMatrix& matrix, int64_t index) {
+    const int64_t held = index - matrix.origin;
+    return {matrix.lines + held / CELLS_PER_LINE, static_cast<int32_t>(held % CELLS_PER_LINE)};
 }
 
-inline void write_cell(ScoreMatrix& matrix, int64_t index, const ScoreEntry& entry) {
-    matrix.score[index] = entry.score;
-    matrix.shift[index] = entry.shift;
-    matrix.mirrored[index] = entry.mirrored;
+inline float cell_score(const ScoreMatrix& matrix, int64_t index) {
+    const CellSlot cell = cell_slot(matrix, index);
+    return cell.line->score[cell.at];
 }
+
+inline void set_cell_score(ScoreMatrix& matrix, int64_t index, float score) {
+    const CellSlot cell = cell_slot(matrix, index);
+    cell.line->score[cell.at] = score;
+}
+
+inline ScoreEntry read_cell(const ScoreMatrix& matrix, int64_t index) {
+    const CellSlot cell = cell_slot(matrix, index);
+    const uint16_t placement = cell.line->placement[cell.at];
+    return ScoreEntry{cell.line->score[cell.at], static_cast<int16_t>(static_cast<int16_t>(placement) >> 1),
+                      static_cast<uint8_t>(placement & 1)};
+}
+
+// The entry's shift lies within +-FARTHEST_DISTINCT_SHIFT and its mirrored flag is 0 or
+// 1, as every search gives them.
+inline void write_cell(ScoreMatrix& matrix, int64_t index, const ScoreEntry& entry) {
+    const CellSlot cell = cell_slot(matrix, index);
+    cell.line->score[cell.at] = entry.score;
+    cell.line->placement[cell.at] = static_cast<uint16_t>(entry.shift * 2 + (entry.mirrored & 1));
+}
+
+// Asks for the line of cell `index` ahead of writing it.
+inline void prefetch_cell(const ScoreMatrix& matrix, int64_t index) {
+    __builtin_prefetch(cell_slot(matrix, index).line, 1);
+}
+
+// The greatest score of the cells from ... to - 1, and start, NaN skipped (either zero
+// may come out of +0 and -0); and the first of those cells whose score equals M, or
+// `to` when none does.
+float greatest_cell_score(const ScoreMatrix& matrix, int64_t from, int64_t to, float start);
+int64_t first_cell_scoring(const ScoreMatrix& matrix, int64_t from, int64_t to, float M);
 
 // The pools a best shift search reads, and the dense views of their tracks when the
 // run keeps them (without, the searches read the records).
@@ -153,7 +208,7 @@ private:
 };
 
 // The best shift search of Sequence records first and second into cell `index`, through
-// a local entry: the cell's fields live in separate arrays.
+// a local entry: the cell's fields are packed.
 void search_into_cell(const SearchPools& pools, ScoreMatrix& matrix, int64_t index,
                       int32_t first, int32_t second, const SearchSettings& settings);
 

@@ -35,9 +35,7 @@ T* shifted_back(T* base, int32_t rows, int32_t n) {
 
 void point_whole_matrix(RankRows& rows) {
     rows.whole = rows.cells;
-    rows.whole.score = shifted_back(rows.cells.score, rows.block.first, rows.n);
-    rows.whole.shift = shifted_back(rows.cells.shift, rows.block.first, rows.n);
-    rows.whole.mirrored = shifted_back(rows.cells.mirrored, rows.block.first, rows.n);
+    rows.whole.origin = int64_t{rows.block.first} * rows.n;
 }
 
 bool holds_row(const RankRows& rows, int32_t row) {
@@ -111,7 +109,7 @@ void update_slot_range(RankRows& rows, const SearchPools& pools, const SearchSet
         // The single-process plan of slot a, but for the cells of other processes' rows.
         const LineUpdate plan = plan_line_update(a, n, C, E, slt);
         for (int k = 0; k < plan.sentinels; ++k) {
-            if (held(plan.sentinel_cells[k])) rows.whole.score[plan.sentinel_cells[k]] = SENTINEL_SCORE;
+            if (held(plan.sentinel_cells[k])) set_cell_score(rows.whole, plan.sentinel_cells[k], SENTINEL_SCORE);
         }
         if (plan.search_needed && held(plan.search_cell) && !searched_for_cluster_row(a, C, slt)) {
             searches.add(plan.pair, plan.search_cell);

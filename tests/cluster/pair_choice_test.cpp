@@ -40,9 +40,9 @@ float random_score(std::mt19937& random) {
 }
 
 void write_random_cell(ScoreMatrix& m, int64_t index, std::mt19937& random) {
-    m.score[index] = random_score(random);
-    m.shift[index] = static_cast<int16_t>(std::uniform_int_distribution<int>(-5, 5)(random));
-    m.mirrored[index] = static_cast<uint8_t>(random() % 2);
+    const float score = random_score(random);
+    const auto shift = static_cast<int16_t>(std::uniform_int_distribution<int>(-5, 5)(random));
+    write_cell(m, index, ScoreEntry{score, shift, static_cast<uint8_t>(random() % 2)});
 }
 
 // Plays a whole run on a random matrix: after every merge the cells of the merged pair's
@@ -90,13 +90,13 @@ void play_run(int32_t n, uint32_t seed) {
         ASSERT_TRUE(occupied[C] && occupied[E] && C < E);
         occupied[E] = 0;
         for (int32_t a = 0; a < n; ++a) {
-            if (a != E) m.score[cell_index(n, fold_pair(a, E, n).row, fold_pair(a, E, n).col)] = SENTINEL_SCORE;
+            if (a != E) set_cell_score(m, cell_index(n, fold_pair(a, E, n).row, fold_pair(a, E, n).col), SENTINEL_SCORE);
             const CellPosition with_cluster = fold_pair(a, C, n);
             const int64_t index = cell_index(n, with_cluster.row, with_cluster.col);
             if (a != C && a != E && occupied[a]) {
                 write_random_cell(m, index, random);
             } else if (a != E) {
-                m.score[index] = SENTINEL_SCORE;
+                set_cell_score(m, index, SENTINEL_SCORE);
             }
         }
         refresh_row_bests(n, C, E, m, cached.data());

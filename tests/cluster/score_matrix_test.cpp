@@ -27,7 +27,8 @@ struct Matrix {
             for (int32_t j = 0; j < n; ++j) bestscore_wipe_kernel(i, j, n, m);
     }
     ~Matrix() { release_score_matrix(m); }
-    float& at(int32_t row, int32_t col) { return m.score[cell_index(m.n, row, col)]; }
+    float at(int32_t row, int32_t col) const { return cell_score(m, cell_index(m.n, row, col)); }
+    void set(int32_t row, int32_t col, ScoreEntry entry) { write_cell(m, cell_index(m.n, row, col), entry); }
     ScoreMatrix m;
 };
 
@@ -111,25 +112,84 @@ TEST(ScoreMatrixLayout, FailedAllocationReportsTheBytesRequested) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizer cannot run within a limit on the address space";
 #endif
-    // 2147450880 cells of 7 bytes.
-    EXPECT_EXIT(allocate_largest_matrix_within_a_gigabyte(), testing::ExitedWithCode(1), "^Error allocating 15032156160 bytes for scores memory!\n$");
+    // 2147450880 cells in 214745088 lines of 64 bytes, and one line more for the alignment.
+    EXPECT_EXIT(allocate_largest_matrix_within_a_gigabyte(), testing::ExitedWithCode(1), "^Error allocating 13743685696 bytes for scores memory!\n$");
+}
+
+TEST(ScoreMatrixCells, KeepEveryShiftFlagAndScoreBitOfTheirOwn) {
+    // Cells of a few lines, each written with its own entry, then read back: every shift
+    // a search can give with both flags, scores of every kind, and neighbours untouched.
+    constexpr int32_t n = 9;  // 45 cells, the last line partly used
+    ScoreMatrix m = allocate_score_matrix(n);
+    const float scores[] = {1.5f, -0.0f, 0.0f, NaN, SENTINEL_SCORE, -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::denorm_min(), -3.25e7f};
+    auto entry_of = [&](int64_t cell, int32_t shift) {
+        return ScoreEntry{scores[(cell + shift) & 7], static_cast<int16_t>(shift),
+                          static_cast<uint8_t>((cell + shift) & 1)};
+    };
+    for (int32_t shift = -FARTHEST_DISTINCT_SHIFT; shift <= FARTHEST_DISTINCT_SHIFT; shift += 41) {
+        for (int64_t c = 0; c < m.cells; ++c) write_cell(m, c, entry_of(c, shift + static_cast<int32_t>(c)));
+        for (int64_t c = 0; c < m.cells; ++c) {
+            const ScoreEntry want = entry_of(c, shift + static_cast<int32_t>(c));
+            const ScoreEntry got = read_cell(m, c);
+            ASSERT_EQ(std::bit_cast<uint32_t>(got.score), std::bit_cast<uint32_t>(want.score)) << c;
+            ASSERT_EQ(got.shift, want.shift) << c;
+            ASSERT_EQ(got.mirrored, want.mirrored) << c;
+            // The whole cell in one 64-byte line.
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(cell_slot(m, c).line) % CELL_LINE_BYTES, 0u);
+        }
+    }
+    for (const int32_t shift : {-FARTHEST_DISTINCT_SHIFT, FARTHEST_DISTINCT_SHIFT}) {
+        for (const uint8_t mirrored : {0, 1}) {
+            write_cell(m, 44, ScoreEntry{2.0f, static_cast<int16_t>(shift), mirrored});
+            EXPECT_EQ(read_cell(m, 44).shift, shift);
+            EXPECT_EQ(read_cell(m, 44).mirrored, mirrored);
+        }
+    }
+    release_score_matrix(m);
+}
+
+TEST(ScoreMatrixCells, APartOfTheRowsScansAsTheWholeMatrixDoes) {
+    // A process's block of rows starts inside a line of the whole matrix: addressed from
+    // its origin, its rows give the whole matrix's row bests, its cells the same entries.
+    constexpr int32_t n = 23;  // rows of 23 cells: row 3 starts at cell 69, mid-line
+    Matrix whole(n);
+    ScoreMatrix part = allocate_score_rows(n, 5);
+    part.origin = int64_t{3} * n;
+    for (int32_t r = 3; r < 8; ++r)
+        for (int32_t c = 0; c < n; ++c) bestscore_wipe_kernel(r, c, n, part);
+    for (int32_t r = 3; r < 8; ++r) {
+        for (int32_t c = 0; c < n; ++c) {
+            const ScoreEntry e{static_cast<float>((r * 7 + c * 5) % 11), static_cast<int16_t>(c - r),
+                               static_cast<uint8_t>(c % 2)};
+            whole.set(r, c, e);
+            write_cell(part, cell_index(n, r, c), e);
+        }
+    }
+    for (int32_t r = 3; r < 8; ++r) {
+        RowBest a[n / 2 + 1], b[n / 2 + 1];
+        select_row_best(r, n, whole.m, a);
+        select_row_best(r, n, part, b);
+        EXPECT_EQ(std::bit_cast<uint32_t>(a[r].score), std::bit_cast<uint32_t>(b[r].score)) << r;
+        EXPECT_EQ(a[r].col, b[r].col) << r;
+        EXPECT_EQ(a[r].shift, b[r].shift) << r;
+        EXPECT_EQ(a[r].mirrored, b[r].mirrored) << r;
+    }
+    release_score_matrix(part);
 }
 
 TEST(WipeKernel, SetsEveryScoreAndIgnoresCellsOutsideTheMatrix) {
     for (int32_t n : {1, 2, 5, 6}) {
         ScoreMatrix m = allocate_score_matrix(n);
-        for (int64_t c = 0; c < m.cells; ++c) {
-            m.score[c] = 7.0f;
-            m.shift[c] = 3;
-            m.mirrored[c] = 1;
-        }
+        for (int64_t c = 0; c < m.cells; ++c) write_cell(m, c, ScoreEntry{7.0f, 3, 1});
         // Launched over n rows as the run does, and further still: the guard stops it.
         for (int32_t i = -1; i <= n + 1; ++i)
             for (int32_t j = -1; j <= n + 1; ++j) bestscore_wipe_kernel(i, j, n, m);
         for (int64_t c = 0; c < m.cells; ++c) {
-            EXPECT_EQ(std::bit_cast<uint32_t>(m.score[c]), 0xF149F2CAu);
-            EXPECT_EQ(m.shift[c], 3);  // shift and mirrored are left as they are
-            EXPECT_EQ(m.mirrored[c], 1);
+            const ScoreEntry cell = read_cell(m, c);
+            EXPECT_EQ(std::bit_cast<uint32_t>(cell.score), 0xF149F2CAu);
+            EXPECT_EQ(cell.shift, 3);  // shift and mirrored are left as they are
+            EXPECT_EQ(cell.mirrored, 1);
         }
         release_score_matrix(m);
     }
@@ -168,9 +228,7 @@ TEST(SelectKernel, ScansARowWithItsTieRules) {
         SCOPED_TRACE(c.what);
         Matrix matrix(c.n);
         for (const auto& [col, score] : c.scores) {
-            matrix.at(c.row, col) = score;
-            matrix.m.shift[cell_index(c.n, c.row, col)] = static_cast<int16_t>(col - 10);
-            matrix.m.mirrored[cell_index(c.n, c.row, col)] = static_cast<uint8_t>(col % 2);
+            matrix.set(c.row, col, ScoreEntry{score, static_cast<int16_t>(col - 10), static_cast<uint8_t>(col % 2)});
         }
         std::vector<RowBest> rowBest(score_matrix_rows(c.n) + 1,
                                      RowBest{1.0f, 99, 9, 77, 77});
@@ -182,9 +240,9 @@ TEST(SelectKernel, ScansARowWithItsTieRules) {
         EXPECT_EQ(got.row, c.row);
         EXPECT_EQ(got.col, c.expected_col);
         EXPECT_EQ(std::bit_cast<uint32_t>(got.score), std::bit_cast<uint32_t>(c.expected_score));
-        const int64_t cell = cell_index(c.n, c.row, c.expected_col);
-        EXPECT_EQ(got.shift, matrix.m.shift[cell]);
-        EXPECT_EQ(got.mirrored, matrix.m.mirrored[cell]);
+        const ScoreEntry cell = read_cell(matrix.m, cell_index(c.n, c.row, c.expected_col));
+        EXPECT_EQ(got.shift, cell.shift);
+        EXPECT_EQ(got.mirrored, cell.mirrored);
     }
 }
 
@@ -248,7 +306,7 @@ TEST(LineKernel, RestoresTheInvariantAfterAMergeOfSlotsOneAndThree) {
     slt[1] = 5;
     slt[3] = -1;
     Matrix matrix(5);
-    for (int64_t c = 0; c < matrix.m.cells; ++c) matrix.m.score[c] = 42.0f;
+    for (int64_t c = 0; c < matrix.m.cells; ++c) set_cell_score(matrix.m, c, 42.0f);
     for (int32_t a = -1; a <= 6; ++a)
         bestscore_line_kernel(a, 5, 1, 3, slt, p.pools(), matrix.m, DEFAULTS);
     auto cell_of = [&](int x, int y) {

@@ -65,13 +65,13 @@ std::vector<AllocationCase> allocation_cases() {
         {"ScoreMatrix", sequences_of_empty_tracks(n_matrix, 1, ""), 1024 * MEBIBYTE,
          "Sequences: 20000\nTracks: 1\nLongest track length in input sequences: 0\n\n"
          "Calculating 200000000 scores...\n" +
-             allocation_error(score_matrix_cells(n_matrix), SCORE_MATRIX_CELL_BYTES, "scores memory")},
+             allocation_error(score_rows_bytes(n_matrix, score_matrix_rows(n_matrix)), 1, "scores memory")},
         // The largest document's matrix: 32768 rows of 65535 cells; the pools (1.1 GB) fit
         // within 4 GB.
         {"ScoreMatrixOfTheLargestDocument", largest_document(""), 4000000 * KIBIBYTE,
          "Sequences: 65535\nTracks: 1\nLongest track length in input sequences: 1\n\n"
          "Calculating 2147385345 scores...\n"
-         "Error allocating 15032156160 bytes for scores memory!\n"},
+         "Error allocating 13743685696 bytes for scores memory!\n"},
     };
 }
 
