@@ -9,18 +9,21 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "compare/fft_correlation.h"
 #include "compare/instruction_set.h"
+#include "compare/prepared_track.h"
 #include "compare/score_intervals.h"
 #include "compare/shift_kernel.h"
 #include "compare/shift_search.h"
 #include "compare/search_strategy.h"
 #include "compare/shift_search_reference.h"
 #include "compare/similarity.h"
+#include "interval_sums_per_shift.h"
 #include "search_test_support.h"
 #include "track_fixtures.h"
 
@@ -174,6 +177,64 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
     // Everything but the kind that is not finite is bounded (the wide range only in the
     // styles that scale it).
     EXPECT_GT(bounded, rounds * 16 / 2) << "seed " << seed;
+}
+
+// Every build forms a pair's sums over blocks of shifts, stretch by stretch of the
+// overlap; the sums must be those formed one shift at a time, bit for bit: at lengths
+// around the block widths and the stretches' ends (lenA = lenB, a knee at 0), over
+// ranges that begin and end anywhere (apart shifts included), for the first pair of a
+// side and for a later one, on tracks without energy, with subnormal and tying values.
+TEST(ScoreIntervals, EveryBuildFormsTheSumsOfOneShiftAtATime) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> uniform(-3.0, 3.0);
+    std::uniform_int_distribution<int> any_length(1, 1024), shift_offset(-40, 40), percent(0, 99);
+    const std::vector<int> lengths = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 200, 1023, 1024};
+    const float divisors[] = {1.0f, 3.0f, 0.1f, 2e-30f};
+    auto x = std::make_unique<PreparedTrack>(), y = std::make_unique<PreparedTrack>();
+    std::vector<double> c(LARGEST_CORRELATION_SIZE);
+    const int most = 2 * FARTHEST_DISTINCT_SHIFT + 1;
+    for (int round = 0; round < 400; ++round) {
+        const int lenA = round < 225 ? lengths[round % 15] : any_length(rng);
+        const int lenB = round < 225 ? lengths[round / 15] : percent(rng) < 30 ? lenA : any_length(rng);
+        const Kind kind = static_cast<Kind>(round % not_finite);
+        std::vector<float> a = values_of(kind, lenA, rng), b = values_of(kind, lenB, rng);
+        if (round % 7 == 3) std::fill(a.begin(), a.end(), 0.0f);  // no energy
+        const FilterSteps& first_build = *filter_builds()[0];
+        const float identity[2] = {1.0f, 1.0f};
+        first_build.prepare_values(a.data(), lenA, 0, identity, *x);
+        first_build.prepare_values(b.data(), lenB, 0, identity, *y);
+        x->len = lenA;
+        y->len = lenB;
+        // Any correlation values: the bounds only carry them through, ties included.
+        for (double& v : c) v = percent(rng) < 20 ? 1.0 : uniform(rng);
+        const int first = std::max(-FARTHEST_DISTINCT_SHIFT, -lenA - 1 + (round % 3 == 0 ? 0 : shift_offset(rng)));
+        const int last = std::min(FARTHEST_DISTINCT_SHIFT, lenB + 1 + (round % 3 == 1 ? 0 : shift_offset(rng)));
+        if (first > last) continue;
+        const int count = last - first + 1;
+        const int style = round % 4;
+        const float D = divisors[(round / 4) % 4];
+        const bool first_pair = round % 5 != 0;
+        Intervals before(most);
+        for (int k = 0; k < most; ++k) {
+            before.approx[k] = uniform(rng);
+            before.error[k] = std::fabs(uniform(rng));
+            before.magnitude[k] = std::fabs(before.approx[k]) + before.error[k];
+        }
+        Intervals expected = before;
+        IntervalSums expected_sums = expected.sums();
+        add_pair_per_shift(*x, *y, c.data(), LARGEST_CORRELATION_SIZE, first, count, style, D, first_pair,
+                           expected_sums);
+        for (const FilterSteps* steps : filter_builds()) {
+            Intervals got = before;
+            IntervalSums sums = got.sums();
+            steps->add_pair(*x, *y, c.data(), LARGEST_CORRELATION_SIZE, first, count, style, D, first_pair, sums);
+            ASSERT_TRUE(same_doubles(got.approx, expected.approx) && same_doubles(got.error, expected.error) &&
+                        same_doubles(got.magnitude, expected.magnitude))
+                << "seed " << seed << " round " << round << " lengths " << lenA << ", " << lenB << " shifts "
+                << first << " ... " << last << " style " << style << (first_pair ? " first pair" : "");
+        }
+    }
 }
 
 // The filter takes the greatest lower end and the shifts that reach it without storing
