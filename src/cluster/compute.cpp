@@ -70,7 +70,10 @@ void score_all_pairs(int32_t n, int32_t progress_step, const SearchPools& pools,
                      ScoreMatrix& matrix) {
     const SearchSettings settings = current_settings();
     const int threads = threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0)));
-#pragma omp parallel for schedule(static, 1) num_threads(threads)
+    // Rows handed out one at a time, longest first (row i holds n-1-i pairs): a thread
+    // that is slower or loses its core for a while holds up the end of the loop by one
+    // short row, not by its fixed share of the rows.
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int32_t i = 0; i < n; ++i) {
         if (run_stop_requested()) continue;  // the run is left after the join
         bestscore_row_kernel(i, n, pools, matrix, settings);
