@@ -1,10 +1,11 @@
 // A team of helper threads for a loop of many short parallel steps: the calling thread
 // runs the serial work between steps and takes part in every step, the helpers wait for
-// the next one. A wait spins for a few tens of microseconds (a step that follows soon
-// costs no wake-up) and then sleeps in the kernel, so that waiting threads leave their
-// cores to other work; it depends on no setting of the OpenMP runtime. The calling
-// thread stays outside any parallel region, so a fatal error in its serial work ends
-// the run as it would between two parallel loops.
+// the next one. How long a helper waits spinning follows the gaps between recent steps:
+// when the calling thread's serial work has been short, a helper spins through it and
+// joins the next step at once; when it has been long, a helper sleeps in the kernel at
+// once instead of spinning through part of it for nothing. It depends on no setting of
+// the OpenMP runtime. The calling thread stays outside any parallel region, so a fatal
+// error in its serial work ends the run as it would between two parallel loops.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,20 @@
 
 // One step hands out the items 0 ... count-1 in chunks, on demand.
 using StepItems = void (*)(void* context, int32_t begin, int32_t end);
+
+// The longest gap between steps that a helper spins through; after a longer one it
+// sleeps and the next step wakes it.
+constexpr int64_t LONGEST_SPUN_GAP_NANOSECONDS = 250000;
+
+// How long a helper spins for the next step after the recent gaps between steps, whose
+// running estimate is `expected_gap`: a margin over the estimate, or 0 (sleep at once)
+// when the estimate is longer than LONGEST_SPUN_GAP_NANOSECONDS.
+int64_t spin_nanoseconds_for_gap(int64_t expected_gap);
+
+// The size of the chunk that starts at item `begin` of `count`: a share of the items
+// left that shrinks as they run out, so that the last chunks, whose end every thread
+// waits for, are short; never below `least` (and never beyond the items left).
+int32_t chunk_at(int32_t begin, int32_t count, int32_t least, int threads);
 
 class WorkTeam {
 public:
@@ -27,8 +42,9 @@ public:
     WorkTeam& operator=(const WorkTeam&) = delete;
 
     int threads() const { return helpers_ + 1; }
-    // Runs one step on the whole team and returns when every item is done. A helper
-    // that has not joined the step by the time its items are done is not waited for.
+    // Runs one step on the whole team and returns when every item is done. Chunks hold
+    // at least `chunk` items. A helper that has not joined the step by the time its
+    // items are done is not waited for.
     void run_step(StepItems items, void* context, int32_t count, int32_t chunk);
 
 private:
@@ -42,15 +58,20 @@ private:
 
     void start_helpers();
     void serve(int helper);
+    void wait_for_step(uint32_t seen);
     void take_chunks();
     void close_step(uint32_t step);
+    void note_gap_before_step();
 
-    std::atomic<uint32_t> epoch_{0};      // raised once per step, and at the end
-    std::atomic<uint32_t> sleepers_{0};   // helpers asleep on epoch_
-    std::atomic<int32_t> next_{0};        // first item not yet handed out
-    std::atomic<int32_t> done_{0};        // items of the current step done
+    // The word the waiting helpers read, apart from the counters the working threads
+    // write, so that a helper back from its chunks does not slow the others' exchanges.
+    alignas(64) std::atomic<uint32_t> epoch_{0};  // raised once per step, and at the end
+    std::atomic<uint32_t> sleepers_{0};           // helpers asleep on epoch_
+    std::atomic<int64_t> spin_nanoseconds_{0};    // how long a helper spins between steps
+    alignas(64) std::atomic<int32_t> next_{0};    // first item not yet handed out
+    alignas(64) std::atomic<int32_t> done_{0};    // items of the current step done
     std::atomic<uint32_t> leader_asleep_{0};
-    int helpers_;
+    alignas(64) int helpers_;
     std::unique_ptr<Ticket[]> tickets_;
     std::vector<std::thread> started_;
     bool released_ = false;
@@ -58,4 +79,8 @@ private:
     void* context_ = nullptr;
     int32_t count_ = 0;
     int32_t chunk_ = 1;
+    // The calling thread's own: when the last step ended (steady clock, ns; 0 before the
+    // first) and the running estimate of the gaps.
+    int64_t last_step_end_ = 0;
+    int64_t expected_gap_ = 0;
 };
