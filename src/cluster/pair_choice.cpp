@@ -27,19 +27,11 @@ void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatri
 // it did not get worse; only a best cell that got worse or became NaN makes the row be
 // scanned again. A cell absorbed after a rescan that already saw its new value changes
 // nothing, so the order in which a row's cells are absorbed does not matter.
-namespace {
-
-struct RowState {
-    float best;
-    int32_t col;
-};
-
 RowState state_of_entry(const RowBest& entry) {
     if (entry.score > SENTINEL_SCORE) return {entry.score, entry.col};
     return {SENTINEL_SCORE, 0};
 }
 
-// Absorbs the changed cell at col with score v; false when the row must be scanned again.
 bool absorb_cell(RowState& state, int32_t col, float v) {
     if (col == state.col) {
         if (v >= state.best) {
@@ -55,8 +47,6 @@ bool absorb_cell(RowState& state, int32_t col, float v) {
     }
     return true;
 }
-
-}  // namespace
 
 bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E) {
     return r == row_of_slot(C, n) || r == row_of_slot(E, n);

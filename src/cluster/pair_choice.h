@@ -36,6 +36,19 @@ bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E);
 void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                           RowBest* rowBest);
 
+// A row's best as the refresh absorbs changed cells: best is the entry's score when it
+// lies above the sentinel and the sentinel otherwise, col its column (0 with the
+// sentinel).
+struct RowState {
+    float best;
+    int32_t col;
+};
+RowState state_of_entry(const RowBest& entry);
+
+// Absorbs the changed cell at col with score v into the state of a row whose other
+// cells did not change since; false when the row must be scanned again.
+bool absorb_cell(RowState& state, int32_t col, float v);
+
 // Among the rows numbered in `rows` (increasing), the one whose entry scores highest,
 // strictly above the sentinel, ties to the lower row; -1 when no entry does. NaN never
 // wins.

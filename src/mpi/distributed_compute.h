@@ -1,5 +1,5 @@
-// The clustering run spread over the processes of the group: each holds a block of the
-// score matrix's rows, and all make every merge, so that the pools, the result and the
+// The clustering run spread over the processes of the group: each holds a share of
+// every row of the score matrix (cell_deal.h), and all make every merge, so that the pools, the result and the
 // messages are those of the single-process run.
 #pragma once
 

@@ -207,12 +207,14 @@ std::string largest_document() {
     return doc.str();
 }
 
-TEST(DistributedRuns, TheProcessWhoseRowsDoNotFitReportsItsBytesAlone) {
+TEST(DistributedRuns, TheProcessWhoseCellsDoNotFitReportsItsBytesAlone) {
     if (!BUILT) GTEST_SKIP() << "built without MPI";
     if (SANITIZED) GTEST_SKIP() << "no address-space limit under the sanitizer";
-    // Each of 4 processes holds 8192 of the 32768 rows of 65535 cells, ten to a line of
-    // 64 bytes (and one line for the alignment): a quarter of the single-process matrix. Only process 2 runs within 4 GB, where its
-    // rows do not fit beside the pools (1.1 GB); the others could allocate theirs.
+    // Each of 4 processes holds 16384 of the 65535 cells of each of the 32768 rows, ten
+    // to a line of 64 bytes (and one line for the alignment): a quarter of the
+    // single-process matrix. Only process 2 runs within
+    // 4 GB, where its cells do not fit beside the pools (1.1 GB); the others could
+    // allocate theirs.
     const ToolResult result = run_distributed(
         largest_document(), 4,
         "if [ \"$OMPI_COMM_WORLD_RANK\" = 2 ]; then ulimit -v 4000000; fi && exec \"$0\"");
@@ -222,7 +224,7 @@ TEST(DistributedRuns, TheProcessWhoseRowsDoNotFitReportsItsBytesAlone) {
     EXPECT_EQ(sorted_lines(result.err),
               sorted_lines("Sequences: 65535\nTracks: 1\nLongest track length in input sequences: 1\n\n"
                            "Calculating 2147385345 scores...\n"
-                           "Error allocating 3435921472 bytes for scores memory!\n"));
+                           "Error allocating 3435973952 bytes for scores memory!\n"));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Which process holds each cell of the folded score matrix, and where it keeps it.
+//
+// Cell (r, c) belongs to process (r + c) mod R. A merge of slots C < E rescores the
+// pairs of C with every occupied slot a: cell (C, a) or (a, C), or their folds
+// (n-1-C, n-1-a) and (n-1-a, n-1-C), whose row plus column steps by one as a does. So
+// the searches of every merge, like those of the first fill, fall to the processes in
+// turn, whichever slots are left, and no process waits for another's share of a row.
+// Each process holds every R-th cell of every row, from the first of its own, side by
+// side: ⌈n/R⌉ stored cells a row, the last of them beyond column n - 1 in some rows.
+#pragma once
+
+#include <cstdint>
+
+struct CellDeal {
+    int32_t n = 0;
+    int ranks = 1;
+    int rank = 0;
+    int32_t columns = 0;  // cells stored per row: ⌈n/R⌉
+
+    bool holds(int32_t row, int32_t col) const { return (row + col) % ranks == rank; }
+    // The first column of row `row` held here: the one with (row + col) mod R == rank.
+    int32_t first_column(int32_t row) const { return ((rank - row) % ranks + ranks) % ranks; }
+    // The column of the k-th cell of row `row` stored here (increasing with k).
+    int32_t column_at(int32_t row, int32_t k) const { return k * ranks + first_column(row); }
+    // Where cell (row, col), held here, is stored.
+    int64_t stored_index(int32_t row, int32_t col) const { return int64_t{row} * columns + col / ranks; }
+};
+
+// The deal of the cells of a matrix of n slots for process `rank` of `ranks`.
+CellDeal deal_cells(int32_t n, int rank, int ranks);
