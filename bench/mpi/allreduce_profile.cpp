@@ -1,7 +1,7 @@
 // Preloaded into every process of a benchmark run of aligncluster-mpi (it changes
-// nothing the tool does): times the Allreduce that chooses each merge's pair (from its
-// start to the test that finds it done) and the barrier after the first fill, and at MPI_Finalize appends one line per process to the
-// file named by ALIGNCLUSTER_PROFILE:
+// nothing the tool does): times the exchange of offers that chooses each merge's pair
+// and the barrier after the first fill, and at MPI_Finalize appends one line per
+// process to the file named by ALIGNCLUSTER_PROFILE:
 //   rank merges seconds_in_choice fill_end_seconds last_choice_seconds peak_resident_kb
 // with times counted from MPI_Init.
 #include <fcntl.h>
@@ -40,11 +40,11 @@ extern "C" int MPI_Init_thread(int* argc, char*** argv, int required, int* provi
     return result;
 }
 
-// The run starts its collectives nonblocking and tests them until done: a choice is
-// timed from its start to the test that finds it complete, and so is the first
-// barrier, the one after the fill.
+// The run starts its collectives and the exchange of offers nonblocking and tests
+// them until done: a choice is timed from its first receive to the test that finds all
+// of its messages done, and the first barrier, the one after the fill, from its start.
 namespace {
-MPI_Request pending_choice = MPI_REQUEST_NULL;
+bool choice_pending = false;
 double choice_started = 0;
 MPI_Request pending_fill_barrier = MPI_REQUEST_NULL;
 bool fill_barrier_seen = false;
@@ -59,32 +59,29 @@ extern "C" int MPI_Ibarrier(MPI_Comm comm, MPI_Request* request) {
     return result;
 }
 
-extern "C" int MPI_Iallreduce(const void* sendbuf, void* recvbuf, int count, MPI_Datatype datatype, MPI_Op op,
-                              MPI_Comm comm, MPI_Request* request) {
-    const double t0 = PMPI_Wtime();
-    const int result = PMPI_Iallreduce(sendbuf, recvbuf, count, datatype, op, comm, request);
-    // The allocations are agreed on with MPI_MIN; the pair is chosen by the tool's own op.
-    if (op != MPI_MIN) {
-        pending_choice = *request;
-        choice_started = t0;
+// Only the exchange of offers receives point to point.
+extern "C" int MPI_Irecv(void* buf, int count, MPI_Datatype datatype, int source, int tag, MPI_Comm comm,
+                         MPI_Request* request) {
+    if (!choice_pending) {
+        choice_pending = true;
+        choice_started = PMPI_Wtime();
     }
-    return result;
+    return PMPI_Irecv(buf, count, datatype, source, tag, comm, request);
 }
 
-extern "C" int MPI_Test(MPI_Request* request, int* flag, MPI_Status* status) {
-    const MPI_Request tested = *request;
-    const int result = PMPI_Test(request, flag, status);
-    if (*flag && tested != MPI_REQUEST_NULL) {
-        const double now = PMPI_Wtime();
-        if (tested == pending_choice) {
-            in_choice += now - choice_started;
-            last_choice = now - started;
-            ++merges;
-            pending_choice = MPI_REQUEST_NULL;
-        } else if (tested == pending_fill_barrier) {
-            fill_end = now - started;
-            pending_fill_barrier = MPI_REQUEST_NULL;
-        }
+extern "C" int MPI_Testall(int count, MPI_Request requests[], int* flag, MPI_Status statuses[]) {
+    const MPI_Request first = count > 0 ? requests[0] : MPI_REQUEST_NULL;
+    const int result = PMPI_Testall(count, requests, flag, statuses);
+    if (!*flag) return result;
+    const double now = PMPI_Wtime();
+    if (choice_pending && count > 1) {
+        in_choice += now - choice_started;
+        last_choice = now - started;
+        ++merges;
+        choice_pending = false;
+    } else if (count == 1 && first != MPI_REQUEST_NULL && first == pending_fill_barrier) {
+        fill_end = now - started;
+        pending_fill_barrier = MPI_REQUEST_NULL;
     }
     return result;
 }

@@ -98,9 +98,9 @@ Sequence* compute_distributed() {
     // Sized by this process's share of the merges' searches.
     const double searches_here = 0.5 * n * (n - 1.0) / group_size();
     RankCellsHolder holder(cells, threads_for_work(pair_searches_nanoseconds(searches_here)));
-    start_offer_reduction();
+    start_offer_exchange();
     Sequence* cluster = run_merge_loop(n, holder, store);
-    end_offer_reduction();
+    end_offer_exchange();
     release_run_memory(cells);
     return cluster;
 }

@@ -2,22 +2,18 @@
 
 #include <mpi.h>
 
+#include <vector>
+
+#include "mpi/process_group.h"
 #include "mpi/waiting.h"
 
 namespace {
 
-MPI_Datatype offer_type = MPI_DATATYPE_NULL;
-MPI_Op offer_choice = MPI_OP_NULL;
+// The offers' own communicator: no other message of the run can match theirs.
+MPI_Comm offers = MPI_COMM_NULL;
+constexpr int OFFER_TAG = 0;
 
 bool offers_a_cell(const RowBest& offer) { return offer.score > SENTINEL_SCORE; }
-
-void keep_preceding_offers(void* in, void* inout, int* count, MPI_Datatype*) {
-    const RowBest* offered = static_cast<const RowBest*>(in);
-    RowBest* kept = static_cast<RowBest*>(inout);
-    for (int i = 0; i < *count; ++i) {
-        if (offer_precedes(offered[i], kept[i])) kept[i] = offered[i];
-    }
-}
 
 }  // namespace
 
@@ -29,21 +25,31 @@ bool offer_precedes(const RowBest& a, const RowBest& b) {
     return a.col < b.col;
 }
 
-void start_offer_reduction() {
-    MPI_Type_contiguous(static_cast<int>(sizeof(RowBest)), MPI_BYTE, &offer_type);
-    MPI_Type_commit(&offer_type);
-    MPI_Op_create(keep_preceding_offers, /*commute=*/1, &offer_choice);
-}
+void start_offer_exchange() { MPI_Comm_dup(MPI_COMM_WORLD, &offers); }
 
-void end_offer_reduction() {
-    MPI_Op_free(&offer_choice);
-    MPI_Type_free(&offer_type);
-}
+void end_offer_exchange() { MPI_Comm_free(&offers); }
 
 RowBest choose_among_processes(const RowBest& mine) {
+    const int ranks = group_size();
+    const int me = group_rank();
+    if (ranks == 1) return mine;
+    std::vector<RowBest> offered(ranks, mine);
+    std::vector<MPI_Request> requests;
+    requests.reserve(2 * (ranks - 1));
+    for (int p = 0; p < ranks; ++p) {
+        if (p == me) continue;
+        requests.emplace_back();
+        MPI_Irecv(&offered[p], sizeof(RowBest), MPI_BYTE, p, OFFER_TAG, offers, &requests.back());
+    }
+    for (int p = 0; p < ranks; ++p) {
+        if (p == me) continue;
+        requests.emplace_back();
+        MPI_Isend(&mine, sizeof(RowBest), MPI_BYTE, p, OFFER_TAG, offers, &requests.back());
+    }
+    wait_for_all(requests.data(), static_cast<int>(requests.size()));
     RowBest chosen = mine;
-    MPI_Request request;
-    MPI_Iallreduce(&mine, &chosen, 1, offer_type, offer_choice, MPI_COMM_WORLD, &request);
-    wait_for(request);
+    for (const RowBest& offer : offered) {
+        if (offer_precedes(offer, chosen)) chosen = offer;
+    }
     return chosen;
 }

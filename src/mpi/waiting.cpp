@@ -17,13 +17,13 @@ constexpr auto SPIN = std::chrono::microseconds(1000);
 constexpr int SLEEP_SHARE_DIVISOR = 8;
 constexpr auto LONGEST_SLEEP = std::chrono::milliseconds(2);
 
-}  // namespace
-
-bool wait_at_most(MPI_Request& request, double seconds) {
+// Tests the requests until they are all done or `seconds` have passed; returns whether
+// they are done.
+bool test_until_done(MPI_Request* requests, int count, double seconds) {
     const Clock::time_point start = Clock::now();
     const auto limit = std::chrono::duration<double>(seconds);
     int done = 0;
-    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE);
     while (!done) {
         const Clock::duration waited = Clock::now() - start;
         if (waited > limit) return false;
@@ -31,12 +31,18 @@ bool wait_at_most(MPI_Request& request, double seconds) {
             const Clock::duration share = waited / SLEEP_SHARE_DIVISOR;
             std::this_thread::sleep_for(share < LONGEST_SLEEP ? share : Clock::duration(LONGEST_SLEEP));
         }
-        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        MPI_Testall(count, requests, &done, MPI_STATUSES_IGNORE);
     }
     return true;
 }
 
-void wait_for(MPI_Request& request) { wait_at_most(request, 1e300); }
+}  // namespace
+
+bool wait_at_most(MPI_Request& request, double seconds) { return test_until_done(&request, 1, seconds); }
+
+void wait_for(MPI_Request& request) { test_until_done(&request, 1, 1e300); }
+
+void wait_for_all(MPI_Request* requests, int count) { test_until_done(requests, count, 1e300); }
 
 void wait_at_barrier() {
     MPI_Request request;

@@ -11,6 +11,9 @@
 // Waits for the nonblocking operation to complete.
 void wait_for(MPI_Request& request);
 
+// Waits for every one of `count` nonblocking operations to complete.
+void wait_for_all(MPI_Request* requests, int count);
+
 // The same for at most `seconds`; returns whether it completed.
 bool wait_at_most(MPI_Request& request, double seconds);
 
