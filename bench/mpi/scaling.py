@@ -3,7 +3,8 @@
 single-process tool, then processes x threads for a fixed total of cores, then 1 ... R
 processes of one thread each. Prints a Markdown table: the processing time, the fill
 and the merges (from the arrival of the "done" line), the time per merge spent in the
-Allreduce that chooses the pair (mean over the processes, and the largest), the
+exchange of offers that chooses the pair, waiting for the slowest process included
+(mean over the processes, and the largest), the
 matrix bytes and the peak resident memory per process, and whether the result is the
 single-process tool's byte for byte.
 
@@ -23,12 +24,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
 from timed_run import run_timed  # noqa: E402
-CELL_BYTES = 7
+CELLS_PER_LINE = 10
+LINE_BYTES = 64
 
 
 def matrix_bytes_per_rank(n, ranks):
     rows = n // 2 + 1
-    return (rows + ranks - 1) // ranks * n * CELL_BYTES
+    cells = rows * ((n + ranks - 1) // ranks)
+    return ((cells + CELLS_PER_LINE - 1) // CELLS_PER_LINE + 1) * LINE_BYTES
 
 
 def run(command, document, env):
