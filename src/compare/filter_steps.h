@@ -12,12 +12,13 @@ struct FilterSteps {
     // The style's values of in[0 ... len - 1] into p (values, prefix sums of squares,
     // norm, largest magnitude, whether bounded); p's other fields untouched.
     void (*prepare_values)(const float* in, int len, int style, const float* parameters, PreparedTrack& p);
-    // Adds (or, first_pair, sets) one track pair's approximations and error bounds at the
-    // shifts first ... first + count - 1, c holding their correlation at the given size.
+    // Adds one track pair's approximations and error bounds at the shifts first ...
+    // first + count - 1 to sums (the first pair sets them; the last of sums.pairs
+    // closes them), c holding their correlation at the given size.
     void (*add_pair)(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size, int first, int count,
-                     int style, float D, bool first_pair, IntervalSums& sums);
-    double (*greatest_lower_end)(const IntervalSums& sums, int pairs, int count, double start);
-    int (*shifts_reaching)(const IntervalSums& sums, int pairs, int count, double M, int* candidate);
+                     int style, float D, IntervalSums& sums);
+    double (*greatest_lower_end)(const IntervalSums& sums, int count, double start);
+    int (*shifts_reaching)(const IntervalSums& sums, int count, double M, int* candidate);
     // product = conj(p) * q (conjugate) or p * q, times scale, over `bins` complex bins.
     void (*multiply_spectra)(const double* p, const double* q, int bins, bool conjugate, double scale,
                              double* product);

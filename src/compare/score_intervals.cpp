@@ -156,7 +156,7 @@ bool reverses(const SearchTrack& B, const SearchTrack& reversed) {
 // its values are y's reversed), the correlation is read off the convolution with that
 // spectrum and y needs none of its own. The side's prepared B into *y_out.
 bool add_side(const FilterSteps& steps, PreparedTrack& x, const SearchTrack& B, const float* parameters, const PreparedTrack* reversal_of,
-              int first, int count, int style, float D, bool first_pair, IntervalSums& sums,
+              int first, int count, int style, float D, IntervalSums& sums,
               PreparedTrack** y_out) {
     PreparedTrack& y = prepared(steps, B, style, parameters);
     *y_out = &y;
@@ -181,7 +181,7 @@ bool add_side(const FilterSteps& steps, PreparedTrack& x, const SearchTrack& B, 
             correlate_spectra(steps, x.spectrum, y.spectrum, c);
         }
     }
-    steps.add_pair(x, y, c, size, first, count, style, D, first_pair, sums);
+    steps.add_pair(x, y, c, size, first, count, style, D, sums);
     return true;
 }
 
@@ -207,11 +207,10 @@ bool add_track_intervals(const FilterSteps& steps, const SearchTrack& A, const S
                                       std::memcmp(direct_pb, pb, sizeof pb) == 0 && reverses(*other, *B);
         IntervalSums& sums = side == 0 ? *direct : *mirrored;
         PreparedTrack* y = nullptr;
-        if (!add_side(steps, x, *other, pb, mirror_of_direct ? direct_y : nullptr, first, count, scoreType, D,
-                      sums.fresh, sums, &y)) {
+        if (!add_side(steps, x, *other, pb, mirror_of_direct ? direct_y : nullptr, first, count, scoreType, D, sums,
+                      &y)) {
             return false;
         }
-        sums.fresh = false;
         direct_y = y;
         std::memcpy(direct_pa, pa, sizeof pa);
         std::memcpy(direct_pb, pb, sizeof pb);
@@ -219,12 +218,12 @@ bool add_track_intervals(const FilterSteps& steps, const SearchTrack& A, const S
     return true;
 }
 
-void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* lo, double* hi) {
-    if (sums.fresh) {
+void sequence_intervals(const IntervalSums& sums, int count, double* lo, double* hi) {
+    if (sums.added == 0) {
         for (int k = 0; k < count; ++k) lo[k] = hi[k] = 0.0;
         return;
     }
-    const double spread = spread_of(pairs);
+    const double spread = spread_of(sums.added);
     for (int k = 0; k < count; ++k) {
         const double approx = sums.approx[k];
         const double radius = radius_of(sums.error[k], sums.magnitude[k], spread);
@@ -233,12 +232,11 @@ void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* 
     }
 }
 
-double greatest_lower_end(const FilterSteps& steps, const IntervalSums& sums, int pairs, int count, double start) {
-    return steps.greatest_lower_end(sums, pairs, count, start);
+double greatest_lower_end(const FilterSteps& steps, const IntervalSums& sums, int count, double start) {
+    return steps.greatest_lower_end(sums, count, start);
 }
 
-int shifts_reaching(const FilterSteps& steps, const IntervalSums& sums, int pairs, int count, double M,
-                    int* candidate) {
-    return steps.shifts_reaching(sums, pairs, count, M, candidate);
+int shifts_reaching(const FilterSteps& steps, const IntervalSums& sums, int count, double M, int* candidate) {
+    return steps.shifts_reaching(sums, count, M, candidate);
 }
 

@@ -8,12 +8,17 @@
 
 // Per-shift sums over the track pairs of one side of a search (direct or mirrored),
 // element k for shift first + k: the approximations of the track scores, the bounds
-// on their errors, and the bounds on their magnitudes.
+// on their errors, and the bounds on their magnitudes. Where the caller knows how many
+// pairs the side holds (pairs), adding the last of them closes the sums: approx then
+// holds each shift's upper end, and lower_end the greatest lower end.
 struct IntervalSums {
     double* approx;
     double* error;
     double* magnitude;
-    bool fresh = true;  // no pair added yet: the first pair sets the sums, so they need no clearing
+    int pairs = 0;  // 0: not known, the sums stay open
+    int added = 0;  // none yet: the first pair sets the sums, so they need no clearing
+    double lower_end = 0.0;
+    bool closed() const { return added > 0 && added == pairs; }
 };
 
 // Adds to *direct the approximation and error bound of calcTrkScore(A, *B, s, normType,
@@ -26,16 +31,15 @@ bool add_track_intervals(const FilterSteps& steps, const SearchTrack& A, const S
                          const SearchTrack* mirroredB, IntervalSums* mirrored, int first, int count, int normType,
                          int scoreType);
 
-// After `pairs` track pairs were added (sums that are still fresh hold nothing yet:
-// every score of a side without pairs is 0): the interval [lo[k], hi[k]] that holds the
-// sequence score calcSeqScore computes at shift first + k (its track scores summed in
-// track order in single precision). lo and hi may be the sums' approx and error arrays.
-void sequence_intervals(const IntervalSums& sums, int pairs, int count, double* lo, double* hi);
+// Of open sums, after their track pairs were added (sums without pairs hold nothing
+// yet: every score of a side without pairs is 0): the interval [lo[k], hi[k]] that holds
+// the sequence score calcSeqScore computes at shift first + k (its track scores summed
+// in track order in single precision). lo and hi may be the sums' approx and error arrays.
+void sequence_intervals(const IntervalSums& sums, int count, double* lo, double* hi);
 
 // The greatest lower end of those intervals, or start where it is greater (NaN skipped),
-// without storing them.
-double greatest_lower_end(const FilterSteps& steps, const IntervalSums& sums, int pairs, int count, double start);
+// without storing them; of open or closed sums.
+double greatest_lower_end(const FilterSteps& steps, const IntervalSums& sums, int count, double start);
 // The k, increasing, whose interval's upper end reaches M, into candidate (room for
 // count); their number.
-int shifts_reaching(const FilterSteps& steps, const IntervalSums& sums, int pairs, int count, double M,
-                    int* candidate);
+int shifts_reaching(const FilterSteps& steps, const IntervalSums& sums, int count, double M, int* candidate);

@@ -55,8 +55,13 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
     const FilterOutcome declined = {false, 0, sides * count};
     SideScratch* side = filter_scratch.side;
 
+    // The active pairs per side (the mirrored copies' flags count for their side): the
+    // last one added closes the side's sums.
     IntervalSums sums[2] = {sums_of(side[0]), sums_of(side[1])};
-    int pairs[2] = {0, 0};  // active pairs per side: the mirrored copies' flags count for their side
+    for (ptrdiff_t t = 0; t < N; ++t) {
+        if (!tracks.first(t).active) continue;
+        for (int m = 0; m < sides; ++m) sums[m].pairs += tracks.second(m, t).active != 0;
+    }
     for (ptrdiff_t t = 0; t < N; ++t) {
         const SearchTrack A = tracks.first(t);
         if (!A.active) continue;
@@ -64,8 +69,6 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
         const SearchTrack Bm = usemirroring ? tracks.second(1, t) : SearchTrack{};
         const SearchTrack* direct = B.active ? &B : nullptr;
         const SearchTrack* mirrored = Bm.active ? &Bm : nullptr;
-        pairs[0] += direct != nullptr;
-        pairs[1] += mirrored != nullptr;
         if (!add_track_intervals(steps, A, direct, &sums[0], mirrored, &sums[1], first, count, normType, scoreType)) {
             return declined;
         }
@@ -73,10 +76,10 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
 
     // M is the greatest lower end; the candidates are the shifts whose upper end reaches it.
     double M = -__builtin_inf();
-    for (int m = 0; m < sides; ++m) M = greatest_lower_end(steps, sums[m], pairs[m], count, M);
+    for (int m = 0; m < sides; ++m) M = greatest_lower_end(steps, sums[m], count, M);
     int total = 0;
     for (int m = 0; m < sides; ++m) {
-        side[m].candidates = shifts_reaching(steps, sums[m], pairs[m], count, M, side[m].candidate);
+        side[m].candidates = shifts_reaching(steps, sums[m], count, M, side[m].candidate);
         total += side[m].candidates;
     }
     if (4 * total > sides * count) return {false, total, sides * count};

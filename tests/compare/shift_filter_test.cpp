@@ -159,9 +159,9 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
                     if (!ok[0]) continue;
                     ++bounded;
                     IntervalSums sums = built[0].sums();
-                    sums.fresh = false;
+                    sums.added = pairs;
                     std::vector<double> lo(count), hi(count);
-                    sequence_intervals(sums, pairs, count, lo.data(), hi.data());
+                    sequence_intervals(sums, count, lo.data(), hi.data());
                     for (int k = 0; k < count; ++k) {
                         float score = 0.0f;
                         for (int t = 0; t < pairs; ++t) score += calcTrkScore(as[t], bs[t], first + k, norm, style);
@@ -225,21 +225,46 @@ TEST(ScoreIntervals, EveryBuildFormsTheSumsOfOneShiftAtATime) {
         IntervalSums expected_sums = expected.sums();
         add_pair_per_shift(*x, *y, c.data(), LARGEST_CORRELATION_SIZE, first, count, style, D, first_pair,
                            expected_sums);
+        // Closed by this pair, the sums hold each shift's upper end, and the greatest
+        // lower end is kept: those of the open sums.
+        const int pairs = first_pair ? 1 : 2 + round % 3;
+        expected_sums.added = pairs;
+        std::vector<double> lo(count), hi(count);
+        sequence_intervals(expected_sums, count, lo.data(), hi.data());
+        double lower_end = -__builtin_inf();
+        for (double l : lo) lower_end = l > lower_end ? l : lower_end;
+        const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round) + " lengths " +
+                                  std::to_string(lenA) + ", " + std::to_string(lenB) + " shifts " +
+                                  std::to_string(first) + " ... " + std::to_string(last) + " style " +
+                                  std::to_string(style) + (first_pair ? " first pair" : "");
         for (const FilterSteps* steps : filter_builds()) {
-            Intervals got = before;
-            IntervalSums sums = got.sums();
-            steps->add_pair(*x, *y, c.data(), LARGEST_CORRELATION_SIZE, first, count, style, D, first_pair, sums);
-            ASSERT_TRUE(same_doubles(got.approx, expected.approx) && same_doubles(got.error, expected.error) &&
-                        same_doubles(got.magnitude, expected.magnitude))
-                << "seed " << seed << " round " << round << " lengths " << lenA << ", " << lenB << " shifts "
-                << first << " ... " << last << " style " << style << (first_pair ? " first pair" : "");
+            for (bool closing : {false, true}) {
+                Intervals got = before;
+                IntervalSums sums = got.sums();
+                sums.added = first_pair ? 0 : pairs - 1;
+                sums.pairs = closing ? pairs : 0;
+                steps->add_pair(*x, *y, c.data(), LARGEST_CORRELATION_SIZE, first, count, style, D, sums);
+                ASSERT_EQ(sums.added, pairs) << where;
+                if (!closing) {
+                    ASSERT_TRUE(same_doubles(got.approx, expected.approx) && same_doubles(got.error, expected.error) &&
+                                same_doubles(got.magnitude, expected.magnitude))
+                        << where;
+                    continue;
+                }
+                ASSERT_TRUE(sums.closed()) << where;
+                got.approx.resize(count);
+                ASSERT_TRUE(same_doubles(got.approx, hi)) << where << " closed";
+                ASSERT_EQ(sums.lower_end, lower_end) << where << " closed";
+                ASSERT_EQ(greatest_lower_end(*steps, sums, count, -__builtin_inf()), lower_end) << where;
+            }
         }
     }
 }
 
 // The filter takes the greatest lower end and the shifts that reach it without storing
 // the intervals: the same as read off sequence_intervals, at every count (the vectors'
-// blocks and their tails), with the sums fresh or not.
+// blocks and their tails), with the sums fresh, open or closed (the upper ends stored,
+// the greatest lower end kept).
 TEST(ScoreIntervals, GreatestLowerEndAndTheShiftsReachingItMatchTheIntervals) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> centre(-4.0, 4.0), width(0.0, 1.0);
@@ -253,20 +278,28 @@ TEST(ScoreIntervals, GreatestLowerEndAndTheShiftsReachingItMatchTheIntervals) {
                 in.magnitude[k] = std::fabs(in.approx[k]) + in.error[k];
             }
             IntervalSums sums = in.sums();
-            sums.fresh = fresh;
-            const int n = pairs(rng);
+            sums.added = fresh ? 0 : pairs(rng);
             std::vector<double> lo(count), hi(count);
-            sequence_intervals(sums, n, count, lo.data(), hi.data());
+            sequence_intervals(sums, count, lo.data(), hi.data());
+            Intervals upper(count);
+            upper.approx = hi;
+            IntervalSums closed = upper.sums();
+            closed.added = closed.pairs = sums.added;
+            closed.lower_end = *std::max_element(lo.begin(), lo.end());
             for (double start : {-__builtin_inf(), 0.5}) {
                 for (const FilterSteps* steps : filter_builds()) {
-                    const double M = greatest_lower_end(*steps, sums, n, count, start);
-                    EXPECT_EQ(M, std::max(start, *std::max_element(lo.begin(), lo.end()))) << count;
-                    std::vector<int> expected, got(count);
-                    for (int k = 0; k < count; ++k) {
-                        if (hi[k] >= M) expected.push_back(k);
+                    for (const IntervalSums& ends : {sums, closed}) {
+                        if (fresh && ends.closed()) continue;
+                        const char* form = fresh ? " fresh" : ends.closed() ? " closed" : " open";
+                        const double M = greatest_lower_end(*steps, ends, count, start);
+                        EXPECT_EQ(M, std::max(start, *std::max_element(lo.begin(), lo.end()))) << count << form;
+                        std::vector<int> expected, got(count);
+                        for (int k = 0; k < count; ++k) {
+                            if (hi[k] >= M) expected.push_back(k);
+                        }
+                        got.resize(shifts_reaching(*steps, ends, count, M, got.data()));
+                        EXPECT_EQ(got, expected) << count << form;
                     }
-                    got.resize(shifts_reaching(*steps, sums, n, count, M, got.data()));
-                    EXPECT_EQ(got, expected) << count << (fresh ? " fresh" : "");
                 }
             }
         }
