@@ -11,6 +11,28 @@
 // of the whole matrix would pick, and every way of holding the rows merges the same
 // pairs in the same order.
 //
+// Why a refresh may look only at the cells a merge changed. Order the cells of a row by
+// (score higher, column lower), NaN and scores not above the sentinel below every other
+// and equal among themselves: the scan's entry is the first cell of that order (column 0
+// when none lies above the sentinel), and the first of a set is the first of the firsts
+// of any split of it, so changed cells can be absorbed one at a time, in any order, and
+// the best of two parts of a row combined. Let U be the cells of row r that merge k
+// rewrote or emptied (the pairs with C or E) and c the cell the entry points at:
+//   - every cell outside U is unchanged, hence, by the guarantee, after c in the order
+//     (lower, or equal to the right of col, or not above the sentinel like an entry
+//     without a best);
+//   - if c is outside U, or in U with a score no lower than before, c stays ahead of every
+//     cell outside U, so the new entry is the first of c and U: the row's best changes
+//     only if c was rewritten or emptied, or a cell of U comes before it;
+//   - if c in U got worse (or NaN), the cells outside U must be scanned, but only those
+//     of the part of the row where c lies, since every other part kept its first cell.
+// A row holds the pairs (x, j > x) of its slots x = r (columns right of the diagonal)
+// and x = n-1-r (left of it). For a row that holds neither C nor E, U is at most its
+// slots' cells {x, C} and {x, E}. The rows of C and E: the cells of C's pairs are all
+// rewritten and are scanned; those of E's pairs all hold the sentinel, which needs no
+// scan; the cells of the row's other slot are the part outside U, scanned only when c
+// lay among C's or E's cells or the rule above asks it.
+//
 // The steps of merge k, in order:
 //   1. choose: the best entry of the rows, strictly above the sentinel (none: "Error:
 //      No more scores!");

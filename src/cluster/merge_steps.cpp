@@ -60,12 +60,12 @@ void finish_update(const MergeUpdate& update, LiveRows& live) {
     set_cell_score(*update.matrix, cell_index(n, merged.row, merged.col), SENTINEL_SCORE);
     const int32_t rowC = row_of_slot(update.C, n);
     const int32_t rowE = row_of_slot(update.E, n);
-    select_row_best(rowC, n, *update.matrix, update.rowBest);
+    refresh_merged_row(rowC, n, update.C, update.E, *update.matrix, update.rowBest);
     if (rowE == rowC) return;
     int32_t slots[2];
     slots_of_row(rowE, n, slots);
     if (slot_occupied(slots[0]) || slot_occupied(slots[1])) {
-        select_row_best(rowE, n, *update.matrix, update.rowBest);
+        refresh_merged_row(rowE, n, update.C, update.E, *update.matrix, update.rowBest);
         return;
     }
     const auto place = std::lower_bound(live.rows.begin(), live.rows.end(), rowE);

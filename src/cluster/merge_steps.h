@@ -4,8 +4,9 @@
 //   update: update_rows, for any partition of the live rows among threads: the line
 //      update of the rows' occupied slots (one best shift search each) fused with the
 //      refresh of those rows' cached bests;
-//   refresh: finish_update: the rows the merge changed throughout are scanned again, and
-//      a row left without an occupied slot leaves the live list (serial).
+//   refresh: finish_update: the rows of C and E refreshed (refresh_merged_row: C's
+//      cells scanned, the rest only where its best can have moved), and a row left
+//      without an occupied slot leaves the live list (serial).
 // The result is the same bit for bit as the line update over every slot followed by a
 // full row-best pass.
 #pragma once
@@ -44,6 +45,6 @@ struct MergeUpdate {
 void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end);
 
 // Step 4, after update_rows has covered every live row: the merged pair's cell gets the
-// sentinel, the rows of C and E are scanned again, and the row of E leaves the list
+// sentinel, the rows of C and E are refreshed (refresh_merged_row), and the row of E leaves the list
 // when it holds no occupied slot any more.
 void finish_update(const MergeUpdate& update, LiveRows& live);

@@ -26,6 +26,13 @@ void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatri
 void refresh_row_best(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                       RowBest* rowBest);
 
+// The refresh of a row that holds the pairs (x, j > x) of slot C or of slot E, from its
+// entry as it was before the merge: the cells of C's pairs are scanned, E's are known to
+// hold the sentinel, and the cells of the row's other slot are scanned only when the
+// entry lay among C's or E's cells or the absorption of its changed cells needs it.
+void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                        RowBest* rowBest);
+
 // Whether row r holds the pairs (x, j > x) of slot C or of slot E: the rows that a merge
 // of C and E changes throughout, which the refresh scans again.
 bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E);

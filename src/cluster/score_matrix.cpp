@@ -50,39 +50,73 @@ void release_score_matrix(ScoreMatrix& matrix) {
 
 namespace {
 
-// Calls visit(scores, count, index) for the runs of side-by-side scores that the cells
-// from ... to - 1 make, line by line, in increasing order; index is the first run
-// cell's. visit returns false to stop.
-template <typename Visit>
-void visit_score_runs(const ScoreMatrix& matrix, int64_t from, int64_t to, Visit visit) {
-    while (from < to) {
-        const CellSlot cell = cell_slot(matrix, from);
-        const int64_t count = to - from < CELLS_PER_LINE - cell.at ? to - from : CELLS_PER_LINE - cell.at;
-        if (!visit(cell.line->score + cell.at, static_cast<int32_t>(count), from)) return;
-        from += count;
-    }
+typedef float FourFloats __attribute__((vector_size(16)));
+typedef int32_t FourInts __attribute__((vector_size(16)));
+
+FourFloats four_scores(const float* scores) {
+    FourFloats v;
+    __builtin_memcpy(&v, scores, sizeof v);
+    return v;
+}
+
+// The cells from ... to - 1 as a leading part of a line, whole lines, and a trailing part.
+struct LineSpan {
+    CellSlot lead;       // lead_count cells from lead.at
+    int32_t lead_count;
+    const CellLine* whole;
+    int64_t whole_count;
+    int32_t tail_count;  // cells 0 ... tail_count - 1 of the line after the whole ones
+};
+
+LineSpan line_span(const ScoreMatrix& matrix, int64_t from, int64_t to) {
+    LineSpan span{cell_slot(matrix, from), 0, nullptr, 0, 0};
+    const int64_t count = to > from ? to - from : 0;
+    const int64_t lead = span.lead.at == 0 ? 0 : CELLS_PER_LINE - span.lead.at;
+    span.lead_count = static_cast<int32_t>(count < lead ? count : lead);
+    span.whole = span.lead.line + (span.lead_count > 0 ? 1 : 0);
+    span.whole_count = (count - span.lead_count) / CELLS_PER_LINE;
+    span.tail_count = static_cast<int32_t>((count - span.lead_count) % CELLS_PER_LINE);
+    return span;
 }
 
 }  // namespace
 
 float greatest_cell_score(const ScoreMatrix& matrix, int64_t from, int64_t to, float start) {
-    float greatest = start;
-    visit_score_runs(matrix, from, to, [&](const float* scores, int32_t count, int64_t) {
-        greatest = greatest_value(scores, count, greatest);
-        return true;
-    });
-    return greatest;
+    const LineSpan span = line_span(matrix, from, to);
+    float greatest = greatest_value(span.lead.line->score + span.lead.at, span.lead_count, start);
+    // Whole lines: the first eight scores in two vectors, the last two in two scalars;
+    // a comparison that fails on NaN keeps the accumulator.
+    FourFloats low = {greatest, greatest, greatest, greatest};
+    FourFloats high = low;
+    float ninth = greatest;
+    float tenth = greatest;
+    for (int64_t k = 0; k < span.whole_count; ++k) {
+        const float* scores = span.whole[k].score;
+        const FourFloats a = four_scores(scores);
+        const FourFloats b = four_scores(scores + 4);
+        low = a > low ? a : low;
+        high = b > high ? b : high;
+        ninth = scores[8] > ninth ? scores[8] : ninth;
+        tenth = scores[9] > tenth ? scores[9] : tenth;
+    }
+    const float lanes[] = {low[0], low[1], low[2], low[3], high[0], high[1], high[2], high[3], ninth, tenth};
+    greatest = greatest_value(lanes, 10, greatest);
+    return greatest_value(span.whole[span.whole_count].score, span.tail_count, greatest);
 }
 
 int64_t first_cell_scoring(const ScoreMatrix& matrix, int64_t from, int64_t to, float M) {
-    int64_t found = to;
-    visit_score_runs(matrix, from, to, [&](const float* scores, int32_t count, int64_t index) {
-        const int64_t at = first_equal(scores, 0, count, M);
-        if (at == count) return true;
-        found = index + at;
-        return false;
-    });
-    return found;
+    const LineSpan span = line_span(matrix, from, to);
+    const int64_t in_lead = first_equal(span.lead.line->score + span.lead.at, 0, span.lead_count, M);
+    if (in_lead < span.lead_count) return from + in_lead;
+    const int64_t whole_from = from + span.lead_count;
+    for (int64_t k = 0; k < span.whole_count; ++k) {
+        const float* scores = span.whole[k].score;
+        const FourInts equal = (four_scores(scores) == M) | (four_scores(scores + 4) == M);
+        if ((equal[0] | equal[1] | equal[2] | equal[3]) == 0 && scores[8] != M && scores[9] != M) continue;
+        return whole_from + k * CELLS_PER_LINE + first_equal(scores, 0, CELLS_PER_LINE, M);
+    }
+    const int64_t tail_from = whole_from + span.whole_count * CELLS_PER_LINE;
+    return tail_from + first_equal(span.whole[span.whole_count].score, 0, span.tail_count, M);
 }
 
 void bestscore_wipe_kernel(int32_t i, int32_t j, int32_t n, ScoreMatrix& matrix) {

@@ -93,8 +93,11 @@ struct CellSlot {
     int32_t at;
 };
 inline CellSlot cell_slot(const ScoreMatrix& matrix, int64_t index) {
-    const int64_t held = index - matrix.origin;
-    return {matrix.lines + held / CELLS_PER_LINE, static_cast<int32_t>(held % CELLS_PER_LINE)};
+    // Fewer than 2^31 cells (32768 rows of 65535 at most): an unsigned 32-bit division,
+    // one multiplication.
+    const uint32_t held = static_cast<uint32_t>(index - matrix.origin);
+    const uint32_t line = held / CELLS_PER_LINE;
+    return {matrix.lines + line, static_cast<int32_t>(held - line * CELLS_PER_LINE)};
 }
 
 inline float cell_score(const ScoreMatrix& matrix, int64_t index) {
