@@ -4,39 +4,55 @@
 // its tracks are complete; the searches read nothing else. The records stay as they
 // are. Memory beyond the pools that is not granted costs speed only: a view whose
 // values could not be copied points at the record's, and without the views at all the
-// searches read the records.
+// searches read the records. With the views, the store keeps each direct track's
+// spectrum (compare/kept_spectrum.h) within KEPT_SPECTRA_BUDGET bytes; a track beyond it
+// is transformed by each search that needs it, as without the store.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "cluster/block_pool.h"
+#include "compare/kept_spectrum.h"
 #include "compare/search_track.h"
+
+struct FilterSteps;
+
+// The most bytes the kept spectra take: 1 GiB.
+constexpr int64_t KEPT_SPECTRA_BUDGET = int64_t{1} << 30;
 
 class SearchTrackStore {
 public:
-    SearchTrackStore() = default;
+    SearchTrackStore();
     SearchTrackStore(const SearchTrackStore&) = delete;
     SearchTrackStore& operator=(const SearchTrackStore&) = delete;
     ~SearchTrackStore() { release(); }
 
     // Room for the views of `sequences` Sequence positions of `tracks` tracks each, with
-    // mirrored views when `mirrors`; false (and no views) when it is not granted.
+    // mirrored views when `mirrors`; false (and no views) when it is not granted. The
+    // spectra are kept for the run's scoreStyle with the searches' filter steps, unless
+    // the searches run the plain instruction set (which has no filter).
     bool reserve(int64_t sequences, int64_t tracks, bool mirrors);
     // The views of the Sequence at `position` of the pools and of its tracks and mirrored
-    // copies, which must be complete.
+    // copies, which must be complete, and their spectra.
     void record_sequence(int32_t position);
+    // The bytes the kept spectra take.
+    int64_t spectra_bytes() const { return spectrum_bins_.bytes(); }
     // The pools with the views, or the pools alone before reserve() or after a refusal.
     SearchTracks search_tracks() const;
     void release();
 
 private:
     const float* copy_values(const float* values, int length);
+    void keep_spectrum(int64_t p);
 
     int64_t tracks_ = 0;
     int32_t* ntracks_ = nullptr;
     SearchTrack* direct_ = nullptr;
     SearchTrack* mirrored_ = nullptr;
-    std::vector<float*> blocks_;  // the copied values
-    float* free_ = nullptr;       // the rest of the last block
-    int64_t free_count_ = 0;
+    BlockPool<float> values_;  // the copied values
+
+    KeptSpectrum* kept_ = nullptr;  // per position, with the spectra
+    KeptSpectra spectra_;
+    const FilterSteps* steps_ = nullptr;
+    BlockPool<float> spectrum_bins_;
 };

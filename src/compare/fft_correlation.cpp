@@ -122,3 +122,10 @@ void correlate_spectra(const FilterSteps& steps, const Spectrum& x, const Spectr
 void convolve_spectra(const FilterSteps& steps, const Spectrum& x, const Spectrum& y, double* out) {
     inverse_of_product(steps, x, y, false, out);
 }
+
+void combine_kept_spectra(const FilterSteps& steps, const float* x, const float* y, int size, bool conjugate,
+                          double factor, double* out) {
+    double* product = staging.product;
+    steps.multiply_kept_spectra(x, y, size / 2 + 1, conjugate, 1.0 / size * factor, product);
+    fftw_execute_dft_c2r(plans_for(size).backward, reinterpret_cast<fftw_complex*>(product), out);
+}

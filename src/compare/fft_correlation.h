@@ -56,5 +56,9 @@ void correlate_spectra(const FilterSteps& steps, const Spectrum& x, const Spectr
 // the size, the sum over the overlap at shift s of x against y reversed (x[i] facing
 // y[lenY - 1 - i - s]) is out[lenY - 1 - s]. The error bound is the correlation's.
 void convolve_spectra(const FilterSteps& steps, const Spectrum& x, const Spectrum& y, double* out);
+// The same from two spectra of one size kept in single precision (kept_spectrum.h),
+// every value times factor: the correlation (conjugate) or the convolution.
+void combine_kept_spectra(const FilterSteps& steps, const float* x, const float* y, int size, bool conjugate,
+                          double factor, double* out);
 double* make_correlation_buffer();
 void free_correlation_buffer(double* buffer);

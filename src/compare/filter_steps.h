@@ -14,12 +14,16 @@ struct FilterSteps {
     void (*prepare_values)(const float* in, int len, int style, const float* parameters, PreparedTrack& p);
     // Adds one track pair's approximations and error bounds at the shifts first ...
     // first + count - 1 to sums (the first pair sets them; the last of sums.pairs
-    // closes them), c holding their correlation at the given size.
-    void (*add_pair)(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size, int first, int count,
-                     int style, float D, IntervalSums& sums);
+    // closes them), c holding their correlation at the given size, within c_error of
+    // the exact one at every shift.
+    void (*add_pair)(const PreparedTrack& x, const PreparedTrack& y, const double* c, int size, double c_error,
+                     int first, int count, int style, float D, IntervalSums& sums);
     double (*greatest_lower_end)(const IntervalSums& sums, int count, double start);
     int (*shifts_reaching)(const IntervalSums& sums, int count, double M, int* candidate);
     // product = conj(p) * q (conjugate) or p * q, times scale, over `bins` complex bins.
     void (*multiply_spectra)(const double* p, const double* q, int bins, bool conjugate, double scale,
                              double* product);
+    // The same from spectra kept in single precision.
+    void (*multiply_kept_spectra)(const float* p, const float* q, int bins, bool conjugate, double scale,
+                                  double* product);
 };

@@ -9,6 +9,7 @@
 #include "compare/interval_bounds.h"
 #include "compare/prepared_track.h"
 #include "compare/score_terms.h"
+#include "compare/shift_range.h"
 #include "compare/similarity.h"
 #include "core/run_state.h"
 
@@ -33,6 +34,28 @@
 //   Sx(s), Sy(s) = overlap sums of x^2, y^2; Px, Py = whole-track sums of squares
 //                                                   (prefix sums of exact squares:
 //                                                    error <= 2^-40 (Px + Py) each)
+// Kept spectra (kept_spectrum.h): a search of two tracks whose spectra the run keeps
+// takes X from them. They are the spectra of the style's values with the divisor 1
+// (v and w: x and y themselves for styles 0 and 3, the raw values for styles 1 and 2),
+// computed in double and rounded to single precision after a scaling by a power of two
+// 2^-e (exact) that puts every value below 1 and at least one at 1/2 or above. A stored
+// bin is then within 2^-24 |V_k| + 2^-149 2^e <= 2^-24 |V_k| + 2^-148 ||v|| of the
+// double one; a product of two within (2^-23 + 2^-48) |V_k| |W_k| + 2^-146 (||v|| |W_k|
+// + ||w|| |V_k|) (and far smaller terms); and the inverse transform, an average over
+// the size bins, carries that into at most (2^-23 + 2^-40) ||v|| ||w|| at any shift
+// (Cauchy-Schwarz and Parseval: the sum of |V_k| |W_k| over the bins is at most size
+// ||v|| ||w||, that of |W_k| at most size ||w||). The factor 2^(ea + eb), and for
+// styles 1 and 2 1 / D^2, enters the product's scaling (one rounding more per bin,
+// below 2^-40 ||v|| ||w|| at any shift likewise). For styles 1 and 2, with a = v / D
+// and b = w / D exact, the approximation so lies within (C + 2^-23 + 2^-39) ||a|| ||b||
+// of X(a, b), and the preparation's rounding becomes a term of its own: x = fl(v / D)
+// gives |x_i - a_i| <= u |x_i| + eta, so |x_i y_j - a_i b_j| <= (2u + u^2) |x_i y_j| +
+// (1 + u) eta (|x_i| + |y_j|) + eta^2; over at most 1024 overlapping terms (Cauchy-
+// Schwarz; sum |x_i| <= 32 ||x||) X(a, b) lies within (2u + u^2) ||x|| ||y|| +
+// 33 eta (||x|| + ||y||) + 1024 eta^2 of X(x, y). With ||a|| <= (1 + u) ||x|| + 32 eta,
+// every style's error is at most
+//   F' = (C + 2^-22 + 2^-35) ||x|| ||y|| + 2^-140 (||x|| + ||y|| + 1),
+// which takes F's place for those pairs; the mirrored side's convolution alike.
 // Style 0 (x, y the raw values) and style 3 (standardised values), O >= 1 terms, then
 // a division by q = D or q = O - 1:
 //   each product is x y (1 + d) + e, so the float sum is within gamma_O sum|xy| + 2 O eta
@@ -65,6 +88,11 @@
 // below 2^126: no single-precision operation overflows and every score is finite.
 
 namespace {
+
+// The kept spectra's terms (the proof above).
+constexpr double KEPT_SPECTRA_ERROR = 0x1p-22 + 0x1p-35;
+constexpr double KEPT_UNDERFLOW = 0x1p-140;
+
 constexpr OverlapReciprocals reciprocals_of_overlaps() {
     OverlapReciprocals r{};
     for (int o = 0; o <= MAX_TRACK_LENGTH; ++o) r.of[o] = o < 2 ? 0.0 : 1.0 / (o - 1);
@@ -111,6 +139,9 @@ constexpr int KEPT_TRACKS = 4;
 struct IntervalScratch {
     PreparedTrack kept[KEPT_TRACKS];
     unsigned long clock = 0;
+    // Per side, the second track of a search whose spectra are kept: prepared for that
+    // search alone, without the copy of its values that a later reuse would check.
+    PreparedTrack single_use[2];
     double* correlation = make_correlation_buffer();
     double* convolution = make_correlation_buffer();
     ~IntervalScratch() {
@@ -151,37 +182,95 @@ bool reverses(const SearchTrack& B, const SearchTrack& reversed) {
     return differ == 0;
 }
 
-// One side: A (prepared) against one B. Where B is the reversal of a track whose
-// spectrum at the size is kept (reversal_of, prepared under the same parameters, so
-// its values are y's reversed), the correlation is read off the convolution with that
-// spectrum and y needs none of its own. The side's prepared B into *y_out.
-bool add_side(const FilterSteps& steps, PreparedTrack& x, const SearchTrack& B, const float* parameters, const PreparedTrack* reversal_of,
-              int first, int count, int style, float D, IntervalSums& sums,
-              PreparedTrack** y_out) {
-    PreparedTrack& y = prepared(steps, B, style, parameters);
+// Where B's values are those of the track whose spectrum v is the convolution with,
+// reversed: x against B at shift s is the convolution at lenB - 1 - s, for the shifts
+// of the search at which they overlap; into c[s] and c[size + s].
+void read_reversed(const double* v, int size, int lenA, int lenB, int first, int count, double* c) {
+    const int end = lenB - 1;
+    const int from = larger(first, 1 - lenA), to = smaller(first + count - 1, end);
+    for (int s = larger(from, 0); s <= to; ++s) c[s] = v[end - s];
+    for (int s = from; s <= smaller(to, -1); ++s) c[size + s] = v[end - s];
+}
+
+// The kept spectra of one side's two tracks: A's and the direct B's, the mirrored side
+// reading the convolution with the latter.
+struct KeptSide {
+    const KeptSpectrum* a = nullptr;
+    const KeptSpectrum* b = nullptr;
+    bool mirrored = false;
+
+    // Both kept at one size that holds the side's correlation at the given size.
+    bool holds(int size) const {
+        return a != nullptr && b != nullptr && a->bins != nullptr && b->bins != nullptr && a->size == b->size &&
+               a->size >= size && (!mirrored || b->mirror_reverses);
+    }
+};
+
+// The bound on the error of a correlation from kept spectra against the exact
+// correlation of the prepared values (the proof above): nx, ny their norms.
+double kept_correlation_error(double nx, double ny) {
+    return (FFT_CORRELATION_ERROR + KEPT_SPECTRA_ERROR) * nx * ny + KEPT_UNDERFLOW * (nx + ny + 1.0);
+}
+
+// The correlation of x and y at the kept spectra's size from them into c. Styles 1 and
+// 2 kept the raw values: the factor 1 / D^2 makes theirs the prepared values'
+// correlation, up to the preparation's rounding.
+void correlate_kept(const FilterSteps& steps, const KeptSide& kept, const PreparedTrack& x, const PreparedTrack& y,
+                    int first, int count, int style, float D, double* c) {
+    const bool scaled = style == 1 || style == 2;
+    const double inverse_D = 1.0 / static_cast<double>(D);
+    const double factor = std::ldexp(scaled ? inverse_D * inverse_D : 1.0, kept.a->exponent + kept.b->exponent);
+    const int size = kept.a->size;
+    if (!kept.mirrored) {
+        combine_kept_spectra(steps, kept.a->bins, kept.b->bins, size, true, factor, c);
+        return;
+    }
+    double* v = interval_scratch.convolution;
+    combine_kept_spectra(steps, kept.a->bins, kept.b->bins, size, false, factor, v);
+    read_reversed(v, size, x.len, y.len, first, count, c);
+}
+
+// One side: A (prepared) against one B. Where both tracks' spectra are kept at one
+// size, the correlation comes from them. Else, where B is the reversal of a track whose
+// spectrum at the size is kept per thread (reversal_of, prepared under the same
+// parameters, so its values are y's reversed), the correlation is read off the
+// convolution with that spectrum and y needs none of its own. The side's prepared B
+// into *y_out.
+bool add_side(const FilterSteps& steps, PreparedTrack& x, const SearchTrack& B, const float* parameters,
+              const PreparedTrack* reversal_of, const KeptSide& kept, int first, int count, int style, float D,
+              IntervalSums& sums, PreparedTrack** y_out) {
+    IntervalScratch& scratch = interval_scratch;
+    const bool overlapping = x.len > 0 && B.length > 0;
+    int size = overlapping ? correlation_size(x.len, B.length, first, first + count - 1) : 0;
+    const bool from_kept = overlapping && kept.holds(size);
+    PreparedTrack* single = &scratch.single_use[kept.mirrored ? 1 : 0];
+    if (from_kept) {
+        single->len = B.length;
+        single->spectrum.size = 0;
+        steps.prepare_values(B.values, B.length, style, parameters, *single);
+    }
+    PreparedTrack& y = from_kept ? *single : prepared(steps, B, style, parameters);
     *y_out = &y;
     if (!x.bounded || !y.bounded || x.largest + y.largest > LARGEST_VALUE) return false;
-    IntervalScratch& scratch = interval_scratch;
     double* c = scratch.correlation;
-    int size = 0;
-    if (x.len > 0 && y.len > 0) {
-        size = correlation_size(x.len, y.len, first, first + count - 1);
-        ensure_spectrum(x, size);
-        if (reversal_of != nullptr && reversal_of->spectrum.size == size) {
-            // x against y at shift s is the convolution at y.len - 1 - s, for the shifts
-            // of the search at which they overlap: into c[s] and c[size + s].
-            double* v = scratch.convolution;
-            convolve_spectra(steps, x.spectrum, reversal_of->spectrum, v);
-            const int end = y.len - 1;
-            const int from = larger(first, 1 - x.len), to = smaller(first + count - 1, end);
-            for (int s = larger(from, 0); s <= to; ++s) c[s] = v[end - s];
-            for (int s = from; s <= smaller(to, -1); ++s) c[size + s] = v[end - s];
+    double c_error = FFT_CORRELATION_ERROR * x.norm * y.norm;
+    if (overlapping) {
+        if (from_kept) {
+            size = kept.a->size;
+            correlate_kept(steps, kept, x, y, first, count, style, D, c);
+            c_error = kept_correlation_error(x.norm, y.norm);
         } else {
-            ensure_spectrum(y, size);
-            correlate_spectra(steps, x.spectrum, y.spectrum, c);
+            ensure_spectrum(x, size);
+            if (reversal_of != nullptr && reversal_of->spectrum.size == size) {
+                convolve_spectra(steps, x.spectrum, reversal_of->spectrum, scratch.convolution);
+                read_reversed(scratch.convolution, size, x.len, y.len, first, count, c);
+            } else {
+                ensure_spectrum(y, size);
+                correlate_spectra(steps, x.spectrum, y.spectrum, c);
+            }
         }
     }
-    steps.add_pair(x, y, c, size, first, count, style, D, sums);
+    steps.add_pair(x, y, c, size, c_error, first, count, style, D, sums);
     return true;
 }
 
@@ -189,7 +278,7 @@ bool add_side(const FilterSteps& steps, PreparedTrack& x, const SearchTrack& B, 
 
 bool add_track_intervals(const FilterSteps& steps, const SearchTrack& A, const SearchTrack* B, IntervalSums* direct,
                          const SearchTrack* mirroredB, IntervalSums* mirrored, int first, int count, int normType,
-                         int scoreType) {
+                         int scoreType, const KeptSpectrum* keptA, const KeptSpectrum* keptB) {
     PreparedTrack* direct_y = nullptr;  // the direct side's B, with its parameters and A's
     float direct_pa[2] = {0, 0}, direct_pb[2] = {0, 0};
     for (int side = 0; side < 2; ++side) {
@@ -207,8 +296,9 @@ bool add_track_intervals(const FilterSteps& steps, const SearchTrack& A, const S
                                       std::memcmp(direct_pb, pb, sizeof pb) == 0 && reverses(*other, *B);
         IntervalSums& sums = side == 0 ? *direct : *mirrored;
         PreparedTrack* y = nullptr;
-        if (!add_side(steps, x, *other, pb, mirror_of_direct ? direct_y : nullptr, first, count, scoreType, D, sums,
-                      &y)) {
+        const KeptSide kept{keptA, keptB, side == 1};
+        if (!add_side(steps, x, *other, pb, mirror_of_direct ? direct_y : nullptr, kept, first, count, scoreType, D,
+                      sums, &y)) {
             return false;
         }
         direct_y = y;
@@ -216,6 +306,30 @@ bool add_track_intervals(const FilterSteps& steps, const SearchTrack& A, const S
         std::memcpy(direct_pb, pb, sizeof pb);
     }
     return true;
+}
+
+int kept_spectrum_size(int len, float minCommon) {
+    const ShiftRange range = admissible_shifts(len, len, minCommon);
+    if (range.first > range.last) return correlation_size(len, len, 1 - len, len - 1);
+    return correlation_size(len, len, range.first, range.last);
+}
+
+KeptSpectrum make_kept_spectrum(const FilterSteps& steps, const SearchTrack& track, int scoreType, int size,
+                                float* bins) {
+    // The style's parameters with the divisor 1: values divided by 1 are the values.
+    float parameters[2];
+    style_parameters(track, 1.0f, scoreType, parameters);
+    PreparedTrack& p = prepared(steps, track, scoreType, parameters);
+    ensure_spectrum(p, size);
+    // 2^exponent is the least power of two above every value's magnitude: every bin
+    // (a sum of at most 1024 values times unit factors) then lies below 2^11 in single
+    // precision, and any that lie below its normal range are far below the largest.
+    int exponent = 0;
+    if (std::isfinite(p.largest) && p.largest > 0.0) std::frexp(p.largest, &exponent);
+    const int doubles = 2 * (size / 2 + 1);
+    for (int k = 0; k < doubles; ++k) bins[k] = static_cast<float>(std::ldexp(p.spectrum.bins[k], -exponent));
+    for (int k = doubles; k < kept_spectrum_floats(size); ++k) bins[k] = 0.0f;
+    return KeptSpectrum{bins, static_cast<uint16_t>(size), static_cast<int16_t>(exponent), false};
 }
 
 void sequence_intervals(const IntervalSums& sums, int count, double* lo, double* hi) {
@@ -240,3 +354,8 @@ int shifts_reaching(const FilterSteps& steps, const IntervalSums& sums, int coun
     return steps.shifts_reaching(sums, count, M, candidate);
 }
 
+bool is_mirror_of(const SearchTrack& mirrored, const SearchTrack& direct) {
+    const auto same_bits = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return same_bits(mirrored.avg, direct.avg) && same_bits(mirrored.deviation, direct.deviation) &&
+           reverses(mirrored, direct);
+}

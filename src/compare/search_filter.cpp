@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "compare/kept_spectrum.h"
 #include "compare/running_best.h"
 #include "compare/score_intervals.h"
 #include "compare/search_strategy.h"
@@ -55,6 +56,12 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
     const FilterOutcome declined = {false, 0, sides * count};
     SideScratch* side = filter_scratch.side;
 
+    // The spectra the run keeps, where they were made for this style.
+    const KeptSpectra* spectra = tracks.data->spectra;
+    const bool kept = tracks.dense() && spectra != nullptr && spectra->style == scoreType;
+    const KeptSpectrum* keptA = kept ? spectra->of + tracks.first_position * N : nullptr;
+    const KeptSpectrum* keptB = kept ? spectra->of + tracks.second_position * N : nullptr;
+
     // The active pairs per side (the mirrored copies' flags count for their side): the
     // last one added closes the side's sums.
     IntervalSums sums[2] = {sums_of(side[0]), sums_of(side[1])};
@@ -69,7 +76,8 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
         const SearchTrack Bm = usemirroring ? tracks.second(1, t) : SearchTrack{};
         const SearchTrack* direct = B.active ? &B : nullptr;
         const SearchTrack* mirrored = Bm.active ? &Bm : nullptr;
-        if (!add_track_intervals(steps, A, direct, &sums[0], mirrored, &sums[1], first, count, normType, scoreType)) {
+        if (!add_track_intervals(steps, A, direct, &sums[0], mirrored, &sums[1], first, count, normType, scoreType,
+                                 kept ? keptA + t : nullptr, kept ? keptB + t : nullptr)) {
             return declined;
         }
     }

@@ -8,6 +8,8 @@
 
 #include "core/records.h"
 
+struct KeptSpectra;
+
 struct SearchTrack {
     const float* values;  // length values: the record's own or a copy of them
     float avg;
@@ -36,6 +38,7 @@ struct SearchTracks {
     const int32_t* ntracks = nullptr;         // none: search the records
     const SearchTrack* direct = nullptr;
     const SearchTrack* mirrored = nullptr;    // with mirroring
+    const KeptSpectra* spectra = nullptr;     // none: every search transforms its tracks
 
     // The records alone, searched as they are; mirrorTracks may be absent without mirroring.
     static SearchTracks of_records(const Sequence* sequences, const Track* tracks, const Track* mirrorTracks) {

@@ -107,6 +107,29 @@ struct Intervals {
     IntervalSums sums() { return {approx.data(), error.data(), magnitude.data()}; }
 };
 
+// Kept spectra of tracks at one size, the largest any of them keeps at: every pair of
+// them can then use them (at sizes above the least, too).
+struct KeptAtOneSize {
+    std::vector<std::vector<float>> bins;
+    std::vector<KeptSpectrum> of;
+    KeptSpectra spectra;
+
+    KeptAtOneSize(const FilterSteps& steps, const std::vector<SearchTrack>& direct,
+                  const std::vector<SearchTrack>& mirrored, int style) {
+        int size = 0;
+        for (const SearchTrack& t : direct) size = std::max(size, t.length > 0 ? kept_spectrum_size(t.length, 0.0f) : 0);
+        for (size_t k = 0; k < direct.size(); ++k) {
+            KeptSpectrum& kept = of.emplace_back();
+            if (direct[k].length == 0) continue;
+            std::vector<float>& room = bins.emplace_back(kept_spectrum_floats(size));
+            kept = make_kept_spectrum(steps, direct[k], style, size, room.data());
+            kept.mirror_reverses = k < mirrored.size() && is_mirror_of(mirrored[k], direct[k]);
+        }
+        spectra = {style, of.data()};
+    }
+};
+
+// With the tracks' spectra kept or without, on the direct side and the mirrored one.
 TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
     const unsigned seed = printed_seed();
     std::mt19937 rng(seed);
@@ -125,6 +148,8 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
                 bs.push_back(track_of(round == 4 ? shifted(a, 7) : values_of(static_cast<Kind>(kind), lenB, rng)));
                 if (round == 5) as.back().deviation = 0.0f;  // below the floor of style 3
             }
+            std::vector<Track> ms;
+            for (const Track& b : bs) ms.push_back(mirrored_copy(b));
             // Every shift, or those a least overlap admits (the transforms then wrap
             // outside them).
             const ShiftRange admitted = admissible_shifts(as[0].trk_len, bs[0].trk_len, 0.3f);
@@ -135,40 +160,57 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
                 for (int norm = 0; norm <= 3; ++norm) {
                     // Every build's steps form the same sums, bit for bit; the first's are
                     // checked against the plain scores.
-                    std::vector<Intervals> built;
-                    std::vector<bool> ok;
-                    for (const FilterSteps* steps : filter_builds()) {
-                        Intervals& in = built.emplace_back(count);
-                        IntervalSums sums = in.sums();
-                        bool all = true;
-                        for (int t = 0; t < pairs && all; ++t) {
-                            const SearchTrack a = search_track_of(as[t]), b = search_track_of(bs[t]);
-                            all = add_track_intervals(*steps, a, &b, &sums, nullptr, nullptr, first, count, norm, style);
+                    for (bool keep : {false, true}) {
+                        // The direct side and the mirrored one (bs's mirrored copies).
+                        std::vector<Intervals> built, built_mirrored;
+                        std::vector<bool> ok;
+                        for (const FilterSteps* steps : filter_builds()) {
+                            IntervalSums sums = built.emplace_back(count).sums();
+                            IntervalSums mirrored_sums = built_mirrored.emplace_back(count).sums();
+                            bool all = true;
+                            for (int t = 0; t < pairs && all; ++t) {
+                                const SearchTrack a = search_track_of(as[t]), b = search_track_of(bs[t]);
+                                const SearchTrack m = search_track_of(ms[t]);
+                                const KeptAtOneSize kept(*steps, {a, b}, {a, m}, style);
+                                const KeptSpectrum* kept_a = keep ? &kept.of[0] : nullptr;
+                                const KeptSpectrum* kept_b = keep ? &kept.of[1] : nullptr;
+                                all = add_track_intervals(*steps, a, &b, &sums, &m, &mirrored_sums, first, count, norm,
+                                                          style, kept_a, kept_b);
+                            }
+                            ok.push_back(all);
                         }
-                        ok.push_back(all);
-                    }
-                    for (size_t i = 1; i < built.size(); ++i) {
-                        ASSERT_EQ(ok[i], ok[0]) << "build " << i << " seed " << seed;
+                        for (size_t i = 1; i < built.size(); ++i) {
+                            ASSERT_EQ(ok[i], ok[0]) << "build " << i << " seed " << seed;
+                            if (!ok[0]) continue;
+                            for (const auto* side : {&built, &built_mirrored}) {
+                                const Intervals& x = (*side)[i];
+                                const Intervals& y = (*side)[0];
+                                ASSERT_TRUE(same_doubles(x.approx, y.approx) && same_doubles(x.error, y.error) &&
+                                            same_doubles(x.magnitude, y.magnitude))
+                                    << "build " << i << " seed " << seed << " " << kind_names[kind] << " round "
+                                    << round << " style " << style << " norm " << norm;
+                            }
+                        }
                         if (!ok[0]) continue;
-                        ASSERT_TRUE(same_doubles(built[i].approx, built[0].approx) &&
-                                    same_doubles(built[i].error, built[0].error) &&
-                                    same_doubles(built[i].magnitude, built[0].magnitude))
-                            << "build " << i << " seed " << seed << " " << kind_names[kind] << " round " << round
-                            << " style " << style << " norm " << norm;
-                    }
-                    if (!ok[0]) continue;
-                    ++bounded;
-                    IntervalSums sums = built[0].sums();
-                    sums.added = pairs;
-                    std::vector<double> lo(count), hi(count);
-                    sequence_intervals(sums, count, lo.data(), hi.data());
-                    for (int k = 0; k < count; ++k) {
-                        float score = 0.0f;
-                        for (int t = 0; t < pairs; ++t) score += calcTrkScore(as[t], bs[t], first + k, norm, style);
-                        ASSERT_TRUE(lo[k] <= score && score <= hi[k])
-                            << "seed " << seed << " " << kind_names[kind] << " round " << round << " style "
-                            << style << " norm " << norm << " shift " << first + k << ": " << score << " not in ["
-                            << lo[k] << ", " << hi[k] << "]";
+                        ++bounded;
+                        for (const bool mirrored : {false, true}) {
+                            IntervalSums sums = (mirrored ? built_mirrored : built)[0].sums();
+                            sums.added = pairs;
+                            const std::vector<Track>& others = mirrored ? ms : bs;
+                            std::vector<double> lo(count), hi(count);
+                            sequence_intervals(sums, count, lo.data(), hi.data());
+                            for (int k = 0; k < count; ++k) {
+                                float score = 0.0f;
+                                for (int t = 0; t < pairs; ++t) {
+                                    score += calcTrkScore(as[t], others[t], first + k, norm, style);
+                                }
+                                ASSERT_TRUE(lo[k] <= score && score <= hi[k])
+                                    << "seed " << seed << " " << kind_names[kind] << " round " << round << " style "
+                                    << style << " norm " << norm << (keep ? " kept" : "")
+                                    << (mirrored ? " mirrored" : "") << " shift " << first + k << ": " << score
+                                    << " not in [" << lo[k] << ", " << hi[k] << "]";
+                            }
+                        }
                     }
                 }
             }
@@ -176,7 +218,7 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
     }
     // Everything but the kind that is not finite is bounded (the wide range only in the
     // styles that scale it).
-    EXPECT_GT(bounded, rounds * 16 / 2) << "seed " << seed;
+    EXPECT_GT(bounded, rounds * 32 / 2) << "seed " << seed;
 }
 
 // Every build forms a pair's sums over blocks of shifts, stretch by stretch of the
@@ -243,7 +285,8 @@ TEST(ScoreIntervals, EveryBuildFormsTheSumsOfOneShiftAtATime) {
                 IntervalSums sums = got.sums();
                 sums.added = first_pair ? 0 : pairs - 1;
                 sums.pairs = closing ? pairs : 0;
-                steps->add_pair(*x, *y, c.data(), LARGEST_CORRELATION_SIZE, first, count, style, D, sums);
+                steps->add_pair(*x, *y, c.data(), LARGEST_CORRELATION_SIZE, FFT_CORRELATION_ERROR * x->norm * y->norm,
+                                first, count, style, D, sums);
                 ASSERT_EQ(sums.added, pairs) << where;
                 if (!closing) {
                     ASSERT_TRUE(same_doubles(got.approx, expected.approx) && same_doubles(got.error, expected.error) &&
@@ -385,9 +428,9 @@ TEST(FftCorrelation, ErrorStaysFarInsideTheAssumedBound) {
     EXPECT_LT(worst, FFT_CORRELATION_ERROR / 256) << "seed " << seed;
 }
 
-// Where the filtered search reads the tracks: the records, or the dense views the run
-// keeps beside them.
-enum class Source { records, views };
+// Where the filtered search reads the tracks: the records, the dense views the run
+// keeps beside them, or those with the tracks' spectra kept.
+enum class Source { records, views, kept };
 
 FilterOutcome filtered_from(Source source, const InstructionSet& set, const SequencePools& p, ScoreEntry* out, int a,
                             int b, float minCommon, int mirroring, int norm, int style) {
@@ -399,6 +442,8 @@ FilterOutcome filtered_from(Source source, const InstructionSet& set, const Sequ
     }
     SearchViews views(p);
     if (!mirroring) views.data.mirrored = nullptr;
+    const KeptAtOneSize kept(*set.filter, views.direct, views.mirrored, style);
+    if (source == Source::kept) views.data.spectra = &kept.spectra;
     return filter_search(pair_search(views.data, minCommon, a, b, out), {views.data, settings, set});
 }
 
@@ -413,9 +458,9 @@ struct Comparison {
         bestScore_reference(p.sequences.data(), p.tracks.data(), p.mirror.data(), &expected, a, b, minCommon,
                             mirroring, norm, style);
         for (const InstructionSet* set : kernel_sets()) {
-            for (Source source : {Source::records, Source::views}) {
-                const std::string from =
-                    where + (source == Source::records ? " (records, " : " (views, ") + set->name + ")";
+            for (Source source : {Source::records, Source::views, Source::kept}) {
+                const char* const names[] = {" (records, ", " (views, ", " (kept spectra, "};
+                const std::string from = where + names[static_cast<int>(source)] + set->name + ")";
                 ScoreEntry got{1.0f, 99, 7};
                 const FilterOutcome outcome =
                     filtered_from(source, *set, p, &got, a, b, minCommon, mirroring, norm, style);
