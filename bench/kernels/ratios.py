@@ -23,7 +23,8 @@ def main():
         # Only the kernels' whole searches, from the records or from the views; the
         # candidate filter's benchmarks name more.
         kind = entry["run_name"].split("/")[0]
-        if kind not in ("bestScore", "bestScore_views", "bestScores"):
+        if kind not in ("bestScore", "bestScore_views", "bestScores", "bestScore_mirroring",
+                        "bestScores_mirroring"):
             continue
         _, style, length, target = entry["run_name"].split("/")
         # The many-pair searches count per pair.
@@ -34,10 +35,12 @@ def main():
     print(f"{'search':16} {'style':8} {'length':9} {'target':10} {'time':>12} {'Gterms/s':>9} "
           f"{'speed-up':>9}")
     for (kind, style, length, target), (time, unit, terms) in times.items():
-        # Against the plain search from the records, run in the same process.
-        if ("bestScore", style, length, "reference") not in times:
+        # Against the plain search from the records, run in the same process, with
+        # mirroring where the search mirrors.
+        plain = "bestScore_mirroring" if kind.endswith("_mirroring") else "bestScore"
+        if (plain, style, length, "reference") not in times:
             continue
-        reference = times[("bestScore", style, length, "reference")][0]
+        reference = times[(plain, style, length, "reference")][0]
         print(f"{kind:16} {style:8} {length:9} {target:10} {time:10.1f}{unit:>2} {terms / 1e9:9.3f} "
               f"{reference / time:8.1f}x")
 
