@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>  // the index sequences of the lane search's shuffles
 
 #include "compare/search_track.h"
 #include "compare/shift_range.h"
