@@ -45,6 +45,7 @@ struct PairTracks {
     // both when the first sequence has no tracks (no track 0 to read).
     FirstTrackLengths first_lengths() const {
         if (ntracks <= 0) return {0, 0};
+        if (dense()) return {first_views()->length, second_views()->length};
         return {first(0).length, second(0, 0).length};
     }
 };
@@ -90,8 +91,8 @@ int search_scan(PairSearch* searches, int count, const SearchContext& context);
 // bounds or does not narrow the search to a quarter of its shifts.
 int search_filter(PairSearch* searches, int count, const SearchContext& context);
 // Short pairs several at a time, one per vector lane (short_pair_lanes.h,
-// search_lanes.cpp); needs the dense views. Declines a pair whose prepared values are
-// not all finite.
+// lane_batch.h); needs the dense views. A pair whose prepared values are not all finite
+// it hands to the scan itself, so it declines none.
 int search_lanes(PairSearch* searches, int count, const SearchContext& context);
 
 // What the filter did with one search, for the tests and benchmarks.

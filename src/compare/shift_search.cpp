@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "compare/instruction_set.h"
+#include "compare/lane_batch.h"
 #include "compare/search_strategy.h"
 #include "compare/short_pair_lanes.h"
 
@@ -100,7 +101,7 @@ struct RecentRange {
     }
 };
 
-// Searches at most this many pairs of a many-pair call at a time, sorted by strategy.
+// A many-pair call gathers at most this many searches per strategy before it runs them.
 constexpr int BATCH = 64;
 constexpr int STRATEGIES = 4;
 
@@ -116,28 +117,40 @@ ScoreEntry bestScore(const SearchTracks& data, const SearchSettings& settings, i
     return out;
 }
 
+// The lanes' searches go to their vectors as they come; the others are sorted by
+// strategy and run a batch at a time, the scan last, which takes what the others
+// decline.
 void bestScores(const SearchTracks& data, const SearchSettings& settings, const SequencePair* pairs, int count,
                 ScoreEntry* out) {
     const SearchContext context{data, settings, search_instruction_set()};
     RecentRange ranges{settings.minCommon};
+    LaneBatch lanes(context);
     PairSearch sorted[STRATEGIES][BATCH];
-    for (int from = 0; from < count; from += BATCH) {
-        const int size = count - from < BATCH ? count - from : BATCH;
-        int sizes[STRATEGIES] = {};
-        for (int k = from; k < from + size; ++k) {
-            const PairTracks tracks = pair_tracks(data, pairs[k].first, pairs[k].second);
-            const FirstTrackLengths lengths = tracks.first_lengths();
-            const PairSearch search{tracks, lengths, ranges.of(lengths), &out[k]};
-            const int s = static_cast<int>(choose_strategy(search, context, true));
-            sorted[s][sizes[s]++] = search;
-        }
-        // The scan comes last: it takes what the others decline.
-        const int scan = static_cast<int>(Strategy::scan);
-        for (int s = 0; s < STRATEGIES; ++s) {
-            if (s == scan) continue;
+    int sizes[STRATEGIES] = {};
+    const int scan = static_cast<int>(Strategy::scan);
+    const auto run = [&](int s) {
+        if (sizes[s] == 0) return;
+        if (s != scan) {
             const int declined = strategy_of(static_cast<Strategy>(s))(sorted[s], sizes[s], context);
-            for (int d = 0; d < declined; ++d) sorted[scan][sizes[scan]++] = sorted[s][d];
+            search_scan(sorted[s], declined, context);
+        } else {
+            search_scan(sorted[s], sizes[s], context);
         }
-        search_scan(sorted[scan], sizes[scan], context);
+        sizes[s] = 0;
+    };
+    for (int k = 0; k < count; ++k) {
+        const PairTracks tracks = pair_tracks(data, pairs[k].first, pairs[k].second);
+        const FirstTrackLengths lengths = tracks.first_lengths();
+        const PairSearch search{tracks, lengths, ranges.of(lengths), &out[k]};
+        const Strategy strategy = choose_strategy(search, context, true);
+        if (strategy == Strategy::lanes) {
+            lanes.add(search);
+            continue;
+        }
+        const int s = static_cast<int>(strategy);
+        sorted[s][sizes[s]++] = search;
+        if (sizes[s] == BATCH) run(s);
     }
+    lanes.flush();
+    for (int s = 0; s < STRATEGIES; ++s) run(s);
 }
