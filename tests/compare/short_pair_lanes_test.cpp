@@ -117,6 +117,56 @@ TEST(ShortPairLanes, EveryTargetMatchesThePlainSearchPairByPair) {
     }
 }
 
+// Rows as the fill and the line update hand them over: one sequence against many of one
+// length, first or second, so that every vector of lanes fills and every lane shares
+// the span of positions inside every overlap; lengths below, at and past each target's
+// lane count (the transposition's last partial block) and the lanes' longest.
+TEST(ShortPairLanes, RowsOfOneLengthMatchThePlainSearch) {
+    TargetGuard guard;
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kind(0, 4), percent(0, 99);
+    for (int length : {1, 2, 3, 4, 5, 8, 9, 15, 16, 17, 31, 33, 63, SHORT_LANE_LONGEST}) {
+        const int N = 1 + percent(rng) % 2;
+        const int values_kind = kind(rng);
+        SequencePools pools(N);
+        constexpr int SEQUENCES = 40;
+        for (int x = 0; x < SEQUENCES; ++x) {
+            std::vector<Track> ts;
+            for (int t = 0; t < N; ++t) ts.push_back(track_of(random_values(rng, length, values_kind)));
+            pools.add(ts);
+        }
+        const SearchViews views(pools);
+        std::vector<SequencePair> pairs;
+        for (int x = 1; x < SEQUENCES; ++x) pairs.push_back({0, x});
+        for (int x = 1; x < SEQUENCES; ++x) pairs.push_back({x, 0});
+        for (int style = 0; style <= 3; ++style) {
+            for (const float minCommon : {0.2f, 0.0f}) {
+                const int norm = percent(rng) % 4;
+                const int mirroring = percent(rng) < 50;
+                std::vector<ScoreEntry> expected(pairs.size());
+                for (size_t k = 0; k < pairs.size(); ++k) {
+                    bestScore_reference(pools.sequences.data(), pools.tracks.data(), pools.mirror.data(),
+                                        &expected[k], pairs[k].first, pairs[k].second, minCommon, mirroring, norm,
+                                        style);
+                }
+                for (const InstructionSet* target : runnable_instruction_sets()) {
+                    set_search_instruction_set(*target);
+                    std::vector<ScoreEntry> got(pairs.size(), ScoreEntry{1.0f, 99, 7});
+                    bestScores(views.data, {minCommon, mirroring, norm, style}, pairs.data(),
+                               static_cast<int>(pairs.size()), got.data());
+                    for (size_t k = 0; k < pairs.size(); ++k) {
+                        expect_same(got[k], expected[k],
+                                    std::string(target->name) + " seed " + std::to_string(seed) + " length " +
+                                        std::to_string(length) + " style " + std::to_string(style) + " pair " +
+                                        std::to_string(k));
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The sixteen-lane code, built with generic vectors, lane by lane against the plain
 // search; lanes it leaves out must be the ones holding values that are not finite.
 TEST(ShortPairLanes, SixteenLanesMatchThePlainSearchWhereverTheyWrite) {
