@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compare/search_strategy.h"
+#include "compare/shift_search.h"
 #include "compare/short_pair_lanes.h"
 
 class LaneBatch {
@@ -21,7 +22,8 @@ public:
         group_.second[l] = search.tracks.second_views();
         group_.second_mirrored[l] = search.tracks.mirrored_views();
         group_.range[l] = search.range;
-        searches_[l] = search;
+        pairs_[l] = {search.tracks.first_position, search.tracks.second_position};
+        out_[l] = search.out;
         if (group_.lanes == lanes_) flush();
     }
 
@@ -33,5 +35,7 @@ private:
     const SearchContext& context_;
     int lanes_;
     ShortPairLanes group_;
-    PairSearch searches_[MOST_LANES];
+    // Where each lane's result goes, and its pair to search again if it is left out.
+    SequencePair pairs_[MOST_LANES];
+    ScoreEntry* out_[MOST_LANES];
 };

@@ -14,8 +14,12 @@ void LaneBatch::flush() {
     const SearchSettings& settings = context_.settings;
     const uint32_t written = context_.set.lane_search(group_, settings.normType, settings.scoreType, results);
     for (int l = 0; l < group_.lanes; ++l) {
-        if (written >> l & 1u) *searches_[l].out = results[l];
-        else search_scan(&searches_[l], 1, context_);
+        if (written >> l & 1u) {
+            *out_[l] = results[l];
+            continue;
+        }
+        PairSearch search = pair_search(context_.data, settings.minCommon, pairs_[l].first, pairs_[l].second, out_[l]);
+        search_scan(&search, 1, context_);
     }
     group_.lanes = 0;
 }

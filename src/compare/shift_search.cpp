@@ -139,7 +139,10 @@ void bestScores(const SearchTracks& data, const SearchSettings& settings, const 
         sizes[s] = 0;
     };
     for (int k = 0; k < count; ++k) {
-        const PairTracks tracks = pair_tracks(data, pairs[k].first, pairs[k].second);
+        // The two positions read apart: a load of the pair whole is split through memory.
+        const int a = pairs[k].first;
+        const int b = pairs[k].second;
+        const PairTracks tracks = pair_tracks(data, a, b);
         const FirstTrackLengths lengths = tracks.first_lengths();
         const PairSearch search{tracks, lengths, ranges.of(lengths), &out[k]};
         const Strategy strategy = choose_strategy(search, context, true);
