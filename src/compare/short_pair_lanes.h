@@ -31,7 +31,8 @@ struct ShortPairLanes {
 };
 
 // Writes out[l] = what the plain best shift search gives for pair l, bit for bit, for
-// score styles 0 ... 3, and returns the lanes written, a bit each. A lane whose prepared
+// score styles 0 ... 3, and returns the lanes written, a bit each; out holds
+// MOST_LANES entries, any of which it may overwrite. A lane whose prepared
 // values are not all finite (styles 0 and 3, where a product with a padding 0 would
 // not vanish) is left out, for the caller to search alone.
 using ShortLaneSearch = uint32_t (*)(const ShortPairLanes& pairs, int normType, int scoreType,
