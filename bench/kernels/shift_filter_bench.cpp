@@ -4,14 +4,19 @@
 // two by the lengths, from the records and from the views. "candidates" is the average
 // number of shifts the filter leaves to score exactly, "searched" the share of searches
 // it did not decline (a declined search scans every shift after the filter's work).
+// "filter/steps/..." times the filter's own passes alone, per instruction set: one
+// pair's intervals at every shift (closed at once) and the candidates' search.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_tracks.h"
 #include "compare/fft_correlation.h"
 #include "compare/instruction_set.h"
+#include "compare/prepared_track.h"
+#include "compare/score_intervals.h"
 #include "compare/shift_kernel.h"
 #include "compare/shift_search.h"
 #include "compare/search_strategy.h"
@@ -111,7 +116,49 @@ void transforms(benchmark::State& state, int size) {
     free_correlation_buffer(c);
 }
 
+// The passes over the shifts of one pair of profiles, every shift searched, with the
+// correlation computed once: what a search adds to the transforms and the exact scores.
+void filter_passes(benchmark::State& state, const InstructionSet* set, int style, int length) {
+    const FilterSteps& steps = *set->filter;
+    auto x = std::make_unique<PreparedTrack>(), y = std::make_unique<PreparedTrack>();
+    const Track a = bench_track(BenchData::profile, length, 0, 1);
+    const Track b = bench_track(BenchData::profile, length, length / 10, 2);
+    const float identity[2] = {1.0f, 1.0f};
+    steps.prepare_values(a.trk, length, 0, identity, *x);
+    steps.prepare_values(b.trk, length, 0, identity, *y);
+    x->len = y->len = length;
+    const int first = -length + 1, count = 2 * length - 1;
+    const int size = correlation_size(length, length, first, first + count - 1);
+    spectrum_of(x->values, length, size, x->spectrum);
+    spectrum_of(y->values, length, size, y->spectrum);
+    double* c = make_correlation_buffer();
+    correlate_spectra(steps, x->spectrum, y->spectrum, c);
+    std::vector<double> approx(count), error(count), magnitude(count);
+    std::vector<int> candidate(count);
+    int candidates = 0;
+    for (auto _ : state) {
+        IntervalSums sums{approx.data(), error.data(), magnitude.data()};
+        sums.pairs = 1;
+        steps.add_pair(*x, *y, c, size, FFT_CORRELATION_ERROR * x->norm * y->norm, first, count, style, 2.0f, sums);
+        const double M = steps.greatest_lower_end(sums, count, -__builtin_inf());
+        candidates = steps.shifts_reaching(sums, count, M, candidate.data());
+        benchmark::DoNotOptimize(candidate.data());
+    }
+    state.counters["candidates"] = candidates;
+    free_correlation_buffer(c);
+}
+
 const int registered = [] {
+    for (const InstructionSet* set : runnable_instruction_sets()) {
+        if (is_plain(*set)) continue;
+        for (int style = 0; style <= 3; ++style) {
+            for (int length : {16, 200, 1024}) {
+                const std::string name = std::string("filter/steps/style:") + std::to_string(style) +
+                                         "/len:" + std::to_string(length) + "/" + set->name;
+                benchmark::RegisterBenchmark(name.c_str(), filter_passes, set, style, length);
+            }
+        }
+    }
     for (int size : {16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048}) {
         benchmark::RegisterBenchmark(("filter/fft/size:" + std::to_string(size)).c_str(), transforms, size);
     }
