@@ -25,12 +25,9 @@ constexpr int TARGET_VECTOR_BYTES = 32;
 }  // namespace avx2_body
 TARGET_BODY_END
 
-// The AVX-512 set runs these filter steps too.
-extern const FilterSteps avx2_filter_steps = avx2_body::FILTER_STEPS;
-
 namespace {
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 }  // namespace
 
 extern const InstructionSet avx2_set = {"avx2", "avx2", has_avx2, avx2_body::track_scores,
-                                        avx2_body::short_lane_search, avx2_body::LANES, &avx2_filter_steps};
+                                        avx2_body::short_lane_search, avx2_body::LANES, &avx2_body::FILTER_STEPS};

@@ -7,10 +7,15 @@
 #endif
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "compare/filter_steps.h"
 #include "compare/instruction_set.h"
+#include "compare/interval_bounds.h"
+#include "compare/prepared_track.h"
+#include "compare/score_intervals.h"
 #include "compare/score_terms.h"
 #include "compare/similarity.h"
 #include "compare/target_body.h"
@@ -24,12 +29,9 @@ constexpr int TARGET_VECTOR_BYTES = 64;
 #define TARGET_BODY_AVX512_CONVERSIONS
 #include "compare/shift_kernel_body.inc"
 #include "compare/short_lane_body.inc"
+#include "compare/filter_body.inc"
 }  // namespace avx512_body
 TARGET_BODY_END
-
-// The filter's steps are AVX2's: built for AVX-512 they were no faster (bench_kernels
-// "filter/..." at lengths 200 and 1024, side by side: the median time 1.02 times AVX2's).
-extern const FilterSteps avx2_filter_steps;
 
 namespace {
 bool has_avx512() {
@@ -40,4 +42,4 @@ bool has_avx512() {
 
 extern const InstructionSet avx512_set = {"avx512", AVX512_FEATURES, has_avx512, avx512_body::track_scores,
                                           avx512_body::short_lane_search, avx512_body::LANES,
-                                          &avx2_filter_steps};
+                                          &avx512_body::FILTER_STEPS};

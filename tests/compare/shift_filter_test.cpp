@@ -26,6 +26,7 @@
 #include "interval_sums_per_shift.h"
 #include "search_test_support.h"
 #include "track_fixtures.h"
+#include "wide_kernel_emulation.h"
 
 namespace {
 
@@ -88,12 +89,14 @@ std::vector<const InstructionSet*> kernel_sets() {
     return sets;
 }
 
-// The distinct filter steps among them.
+// The distinct filter steps among them, and the widest set's built with generic vectors
+// (run wherever AVX-512 is missing too).
 std::vector<const FilterSteps*> filter_builds() {
     std::vector<const FilterSteps*> builds;
     for (const InstructionSet* set : kernel_sets()) {
         if (std::find(builds.begin(), builds.end(), set->filter) == builds.end()) builds.push_back(set->filter);
     }
+    builds.push_back(&filter_steps_wide_emulated());
     return builds;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "compare/filter_steps.h"
 #include "compare/search_track.h"
 #include "compare/short_pair_lanes.h"
 
@@ -11,3 +12,5 @@ void track_scores_wide_emulated(const SearchTrack& A, const SearchTrack& B, int 
 // The AVX-512 lane search of short pairs (16 lanes) likewise.
 uint32_t short_lane_search_wide_emulated(const ShortPairLanes& pairs, int normType, int scoreType,
                                          ScoreEntry* out);
+// The AVX-512 filter steps (blocks of 8 shifts) likewise.
+const FilterSteps& filter_steps_wide_emulated();
