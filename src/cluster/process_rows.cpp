@@ -23,6 +23,21 @@ void update_row_items(void* context, int32_t begin, int32_t end) {
     update_rows(*shared->update, shared->rows, begin, end);
 }
 
+// Estimated work of the shortest chunks of an update, which end its step: short enough
+// that the threads done first do not wait long for the last, long enough to fill the
+// short tracks' vectors of searches.
+constexpr double LEAST_CHUNK_NANOSECONDS = 30000.0;
+
+// The least chunk of live rows (two searches each) against a cluster of cluster_length
+// values: a sixteenth of an equal share, but no more rows than LEAST_CHUNK_NANOSECONDS
+// of searches.
+int32_t least_chunk_rows(int32_t rows, int threads, int32_t cluster_length) {
+    const int32_t share = 1 + rows / (threads * 16);
+    const double row_nanoseconds = 2.0 * search_nanoseconds(cluster_length);
+    const double within = LEAST_CHUNK_NANOSECONDS / row_nanoseconds;
+    return within < share ? (within >= 1.0 ? static_cast<int32_t>(within) : 1) : share;
+}
+
 }  // namespace
 
 void WholeMatrixRows::select_all() { select_all_rows(n_, matrix_, rowBest_); }
@@ -49,10 +64,11 @@ bool TeamRows::choose(RowBest& best) {
 void TeamRows::update(const MergedPair& merged, const SearchPools& pools) {
     last_update_ = MergeUpdate{n_, merged.C, merged.E, &matrix_, rowBest_, pools, current_settings()};
     const int32_t count = static_cast<int32_t>(live_.rows.size());
-    const bool worth_sharing = share_always_ || update_worth_sharing(n_ - merged.k, first_track_length_in_slot(merged.C));
+    const int32_t cluster_length = first_track_length_in_slot(merged.C);
+    const bool worth_sharing = share_always_ || update_worth_sharing(n_ - merged.k, cluster_length);
     if (team_.threads() > 1 && worth_sharing) {
         SharedUpdate shared{&last_update_, live_.rows.data()};
-        team_.run_step(update_row_items, &shared, count, 1 + count / (team_.threads() * 16));
+        team_.run_step(update_row_items, &shared, count, least_chunk_rows(count, team_.threads(), cluster_length));
     } else {
         update_rows(last_update_, live_.rows.data(), 0, count);
     }
