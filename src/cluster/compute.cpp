@@ -3,6 +3,7 @@
 #include <omp.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
@@ -70,14 +71,40 @@ void score_all_pairs(int32_t n, int32_t progress_step, const SearchPools& pools,
                      ScoreMatrix& matrix) {
     const SearchSettings settings = current_settings();
     const int threads = threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0)));
-    // Rows handed out one at a time, longest first (row i holds n-1-i pairs): a thread
-    // that is slower or loses its core for a while holds up the end of the loop by one
-    // short row, not by its fixed share of the rows.
+    // The plain fill, after the wipe of the whole matrix. Rows handed out one at a
+    // time, longest first (row i holds n-1-i pairs), so that a slow thread holds up the
+    // end of the loop by one short row, not by its fixed share of the rows.
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int32_t i = 0; i < n; ++i) {
         if (run_stop_requested()) continue;  // the run is left after the join
         bestscore_row_kernel(i, n, pools, matrix, settings);
         if (i % progress_step == 0) note("Progress: %d%%\n", (50 * i) / n);
+    }
+}
+
+// The tool's fill: one item per row of the packed matrix, which wipes the row and then
+// scores the pairs of both slots folded into it (row r holds the pairs (r, j > r) when
+// r < n/2 and those of slot n-1-r when n-1-r >= n/2). No item writes another's row,
+// every item holds about n-1 searches, and each row's memory is first touched by the
+// thread that fills it, while the others search, instead of in a pass of its own that
+// only the kernel's clearing of fresh pages keeps busy. The progress lines count the
+// slots' rows done, so they name the same percentages, in order on one thread.
+void fill_folded_rows(int32_t n, int32_t progress_step, const SearchPools& pools, ScoreMatrix& matrix) {
+    const SearchSettings settings = current_settings();
+    const int32_t rows = score_matrix_rows(n);
+    const int threads = threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0)));
+    std::atomic<int32_t> slots_done{0};
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int32_t r = 0; r < rows; ++r) {
+        if (run_stop_requested()) continue;  // the run is left after the join
+        for (int32_t j = 0; j < n; ++j) bestscore_wipe_kernel(r, j, n, matrix);
+        const int32_t slots[2] = {r < n / 2 ? r : -1, n - 1 - r >= n / 2 ? n - 1 - r : -1};
+        for (const int32_t i : slots) {
+            if (i < 0) continue;
+            bestscore_row_kernel(i, n, pools, matrix, settings);
+            const int32_t done = slots_done.fetch_add(1, std::memory_order_relaxed);
+            if (done % progress_step == 0) note("Progress: %d%%\n", (50 * done) / n);
+        }
     }
 }
 
@@ -105,8 +132,12 @@ Sequence* compute() {
         for (int32_t x = 0; x < n; ++x) store.record_sequence(x);
     }
     const PhaseMark fill_start = phase_mark();
-    wipe_matrix(n, matrix);
-    score_all_pairs(n, progress_step, store.search_tracks(), matrix);
+    if (chosen_row_best_mode == RowBestMode::full_pass) {
+        wipe_matrix(n, matrix);
+        score_all_pairs(n, progress_step, store.search_tracks(), matrix);
+    } else {
+        fill_folded_rows(n, progress_step, store.search_tracks(), matrix);
+    }
     leave_run_if_stop_requested();
     const PhaseMark fill_end = phase_mark();
     phases_of_last_run = {fill_end.wall - fill_start.wall, fill_end.cpu - fill_start.cpu, 0.0, 0.0};
