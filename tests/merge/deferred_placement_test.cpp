@@ -165,4 +165,11 @@ TEST_F(DeferredPlacement, NothingMovesBeforeTheResolve) {
     EXPECT_EQ(sequence_mem[b].mirrored, 1);
 }
 
+TEST_F(DeferredPlacement, AClusterBeyondThePoolIsAnInternalError) {
+    Sequence outside{};
+    outside.index = 2 * MAX_SEQUENCES;
+    EXPECT_EXIT(defer_placement(outside, 0), testing::ExitedWithCode(1),
+                exactly("Error: cluster 131070 lies outside the pool\n"));
+}
+
 }  // namespace
