@@ -16,7 +16,7 @@ constexpr int64_t FIRST_GAP_NANOSECONDS = 40000;
 // sleep for a few steps, not for many.
 constexpr int64_t LONGEST_COUNTED_GAP_NANOSECONDS = 4 * LONGEST_SPUN_GAP_NANOSECONDS;
 // What a helper spins beyond the estimate: the gaps vary from merge to merge.
-constexpr int64_t GAP_MARGIN_NANOSECONDS = 20000;
+constexpr int64_t GAP_MARGIN_NANOSECONDS = 10000;
 
 int64_t steady_nanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -48,7 +48,7 @@ bool spin_until(Ready ready, int64_t budget) {
 
 int64_t spin_nanoseconds_for_gap(int64_t expected_gap) {
     if (expected_gap > LONGEST_SPUN_GAP_NANOSECONDS) return 0;
-    return 2 * (expected_gap > 0 ? expected_gap : 0) + GAP_MARGIN_NANOSECONDS;
+    return 3 * (expected_gap > 0 ? expected_gap : 0) / 2 + GAP_MARGIN_NANOSECONDS;
 }
 
 int32_t chunk_at(int32_t begin, int32_t count, int32_t least, int threads) {

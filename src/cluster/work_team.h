@@ -19,7 +19,7 @@ using StepItems = void (*)(void* context, int32_t begin, int32_t end);
 
 // The longest gap between steps that a helper spins through; after a longer one it
 // sleeps and the next step wakes it.
-constexpr int64_t LONGEST_SPUN_GAP_NANOSECONDS = 250000;
+constexpr int64_t LONGEST_SPUN_GAP_NANOSECONDS = 120000;
 
 // How long a helper spins for the next step after the recent gaps between steps, whose
 // running estimate is `expected_gap`: a margin over the estimate, or 0 (sleep at once)
