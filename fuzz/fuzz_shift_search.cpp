@@ -3,15 +3,18 @@
 // subnormals), lengths up to 1024, inactive tracks, every style, normalisation and
 // least overlap. Every target this processor runs must give the plain search's score
 // bits (any NaN counts as the same), shift and mirrored flag, from the records and from
-// the dense views the run searches, and so must the FFT candidate filter, from both, at
-// every length wherever it does not decline (tracks of the walk kind are smooth enough for
-// it to narrow the search).
+// the dense views the run searches, and so must the FFT candidate filter, from both and
+// from the views with the spectra the run's store keeps, at every length wherever it
+// does not decline (tracks of the walk kind are smooth enough for it to narrow the
+// search).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "compare/instruction_set.h"
+#include "compare/kept_spectrum.h"
+#include "compare/score_intervals.h"
 #include "compare/shift_search.h"
 #include "compare/search_strategy.h"
 #include "compare/shift_search_reference.h"
@@ -123,6 +126,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const SearchSettings settings{minCommon, usemirroring, normType, scoreType};
     const InstructionSet* saved = &search_instruction_set();
+    // The spectra as the run's store keeps them, each at the size of its own length.
+    const FilterSteps& steps = *runnable_instruction_sets().back()->filter;
+    std::vector<std::vector<float>> bins(direct.size());
+    std::vector<KeptSpectrum> kept(direct.size());
+    for (size_t p = 0; p < direct.size() && scoreType >= 0 && scoreType <= 3; ++p) {
+        if (direct[p].length == 0) continue;
+        const int kept_size = kept_spectrum_size(direct[p].length, minCommon);
+        bins[p].resize(kept_spectrum_floats(kept_size));
+        kept[p] = make_kept_spectrum(steps, direct[p], scoreType, kept_size, bins[p].data());
+        kept[p].mirror_reverses = is_mirror_of(mirrored[p], direct[p]);
+    }
+    const KeptSpectra spectra{scoreType, kept.data()};
+    SearchTracks kept_views = views;
+    kept_views.spectra = &spectra;
     for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}}) {
         ScoreEntry expected{};
         bestScore_reference(sequences.data(), tracks.data(), mirror.data(), &expected, a, b, minCommon,
@@ -140,12 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         const InstructionSet& widest = *runnable_instruction_sets().back();
-        ScoreEntry filtered[2] = {{1.0f, 99, 7}, {1.0f, 99, 7}};
+        ScoreEntry filtered[3] = {{1.0f, 99, 7}, {1.0f, 99, 7}, {1.0f, 99, 7}};
         const SearchTracks records = SearchTracks::of_records(sequences.data(), tracks.data(), mirror.data());
-        const FilterOutcome outcomes[2] = {
+        const FilterOutcome outcomes[3] = {
             filter_search(pair_search(records, minCommon, a, b, &filtered[0]), {records, settings, widest}),
-            filter_search(pair_search(views, minCommon, a, b, &filtered[1]), {views, settings, widest})};
-        for (int source = 0; source < 2; ++source) {
+            filter_search(pair_search(views, minCommon, a, b, &filtered[1]), {views, settings, widest}),
+            filter_search(pair_search(kept_views, minCommon, a, b, &filtered[2]), {kept_views, settings, widest})};
+        for (int source = 0; source < 3; ++source) {
             const ScoreEntry& e = filtered[source];
             if (outcomes[source].searched &&
                 (!same_bits(e.score, expected.score) || e.shift != expected.shift || e.mirrored != expected.mirrored)) {

@@ -15,6 +15,7 @@
 #include "bench_tracks.h"
 #include "compare/fft_correlation.h"
 #include "compare/instruction_set.h"
+#include "compare/kept_spectrum.h"
 #include "compare/prepared_track.h"
 #include "compare/score_intervals.h"
 #include "compare/shift_kernel.h"
@@ -49,14 +50,29 @@ void scan_records(const SearchTracks& records, const SearchContext& context, Sco
     search_scan(&search, 1, context);
 }
 
-// dispatch: bestScore from the records, which chooses; dispatch_views: bestScore from the
-// views, as the run calls it; both with the widest instruction set.
-enum class Way { plain, scan, filter, dispatch, dispatch_views };
+// filter_kept: the filter from the views with the tracks' spectra kept, as the run's
+// store keeps them (the second track is prepared anew for every search there, as in
+// the run; the filter from the records finds both prepared tracks in its cache);
+// dispatch: bestScore from the records, which chooses; dispatch_views: bestScore from
+// the views, as the run calls it; all with the widest instruction set.
+enum class Way { plain, scan, filter, filter_kept, dispatch, dispatch_views };
 
 void search(benchmark::State& state, Way way, BenchData data, int style, int length) {
     Pair p{};
     make_pair(p, data, length);
     const SearchTracks views{p.sequences, p.tracks, nullptr, p.ntracks, p.views, nullptr};
+    // The spectra the run's store keeps for the two tracks, at the size of their length.
+    std::vector<float> bins[2];
+    KeptSpectrum kept[2];
+    for (int x = 0; x < 2; ++x) {
+        const int size = kept_spectrum_size(length, 0.2f);
+        bins[x].resize(kept_spectrum_floats(size));
+        kept[x] = make_kept_spectrum(*runnable_instruction_sets().back()->filter, p.views[x], style, size,
+                                     bins[x].data());
+    }
+    const KeptSpectra spectra{style, kept};
+    SearchTracks kept_views = views;
+    kept_views.spectra = &spectra;
     // Every way sets the instruction set it measures: the searches that choose read the
     // one in force, which an earlier benchmark may have left at another.
     const InstructionSet& widest = *runnable_instruction_sets().back();
@@ -80,8 +96,12 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
             case Way::dispatch_views:
                 out = bestScore(views, settings, 0, 1);
                 break;
-            case Way::filter: {
-                const FilterOutcome o = filter_search(pair_search(records, 0.2f, 0, 1, &out), context);
+            case Way::filter:
+            case Way::filter_kept: {
+                const bool kept_way = way == Way::filter_kept;
+                const SearchContext filter_context{kept_way ? kept_views : records, settings, widest};
+                const FilterOutcome o =
+                    filter_search(pair_search(filter_context.data, 0.2f, 0, 1, &out), filter_context);
                 if (!o.searched) scan_records(records, context, &out);
                 candidates += o.candidates;
                 searched += o.searched;
@@ -91,7 +111,7 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
         }
         benchmark::DoNotOptimize(out);
     }
-    if (way == Way::filter) {
+    if (way == Way::filter || way == Way::filter_kept) {
         state.counters["candidates"] = candidates / searches;
         state.counters["searched"] = searched / searches;
     }
@@ -162,11 +182,12 @@ const int registered = [] {
     for (int size : {16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048}) {
         benchmark::RegisterBenchmark(("filter/fft/size:" + std::to_string(size)).c_str(), transforms, size);
     }
-    const char* way_names[] = {"plain", "scan", "filter", "dispatch", "dispatch_views"};
+    const char* way_names[] = {"plain", "scan", "filter", "filter_kept", "dispatch", "dispatch_views"};
     for (int style = 0; style <= 3; ++style) {
         for (int length : {64, 128, 200, 512, 1024}) {
             for (BenchData data : {BenchData::profile, BenchData::noise, BenchData::periodic}) {
-                for (Way way : {Way::plain, Way::scan, Way::filter, Way::dispatch, Way::dispatch_views}) {
+                for (Way way :
+                     {Way::plain, Way::scan, Way::filter, Way::filter_kept, Way::dispatch, Way::dispatch_views}) {
                     if (way == Way::plain && data != BenchData::profile) continue;
                     const std::string name = std::string("filter/style:") + std::to_string(style) +
                                              "/len:" + std::to_string(length) + "/" + bench_data_name(data) + "/" +
