@@ -168,6 +168,7 @@ void plan_merge_cells(RankCells& cells, int32_t C, int32_t E, MergeCells& merge)
     merge.E = E;
     merge.searches.clear();
     merge.changed.clear();
+    merge.cluster_second.clear();
     erase_sorted(cells.liveSlots, E);
     const auto held = [&](int64_t index, CellPosition& cell) {
         cell = CellPosition{static_cast<int32_t>(index / n), static_cast<int32_t>(index % n)};
@@ -182,7 +183,6 @@ void plan_merge_cells(RankCells& cells, int32_t C, int32_t E, MergeCells& merge)
         write_cell(cells.stored, stored, entry);
         merge.changed.push_back(cell);
     };
-    std::vector<CellSearch> cluster_second;
     for (const int32_t a : cells.liveSlots) {
         // The emptied slot is gone from the list; the cluster's own pairs are planned
         // by the other slots, and its pair with E below.
@@ -192,12 +192,12 @@ void plan_merge_cells(RankCells& cells, int32_t C, int32_t E, MergeCells& merge)
         CellPosition cell;
         if (!plan.search_needed || !held(plan.search_cell, cell)) continue;
         const CellSearch search{plan.pair, deal.stored_index(cell.row, cell.col)};
-        (plan.pair.first == slt[C] ? merge.searches : cluster_second).push_back(search);
+        (plan.pair.first == slt[C] ? merge.searches : merge.cluster_second).push_back(search);
         merge.changed.push_back(cell);
     }
     const CellPosition merged = fold_pair(C, E, n);
     write_sentinel(cell_index(n, merged.row, merged.col));
-    merge.searches.insert(merge.searches.end(), cluster_second.begin(), cluster_second.end());
+    merge.searches.insert(merge.searches.end(), merge.cluster_second.begin(), merge.cluster_second.end());
 }
 
 void search_merge_cells(RankCells& cells, const MergeCells& merge, const SearchPools& pools,

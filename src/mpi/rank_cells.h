@@ -57,6 +57,7 @@ struct MergeCells {
     int32_t E = -1;
     std::vector<CellSearch> searches;  // the cluster's side first, then second
     std::vector<CellPosition> changed; // every cell held that the merge writes
+    std::vector<CellSearch> cluster_second;  // scratch of the plan, kept between merges
 };
 void plan_merge_cells(RankCells& cells, int32_t C, int32_t E, MergeCells& merge);
 
