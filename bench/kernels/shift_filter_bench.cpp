@@ -5,7 +5,8 @@
 // number of shifts the filter leaves to score exactly, "searched" the share of searches
 // it did not decline (a declined search scans every shift after the filter's work).
 // "filter/steps/..." times the filter's own passes alone, per instruction set: one
-// pair's intervals at every shift (closed at once) and the candidates' search.
+// pair's intervals at every shift (closed at once) and the candidates' search;
+// "filter/prepare/..." the preparation of one track's values.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -168,9 +169,25 @@ void filter_passes(benchmark::State& state, const InstructionSet* set, int style
     free_correlation_buffer(c);
 }
 
+// The preparation of one track's values under a pair's divisor (style 1): what a search
+// pays for each track it does not find prepared.
+void filter_preparation(benchmark::State& state, const InstructionSet* set, int length) {
+    auto p = std::make_unique<PreparedTrack>();
+    const Track t = bench_track(BenchData::profile, length, 0, 1);
+    const float parameters[2] = {3.0f, 1.0f};
+    for (auto _ : state) {
+        set->filter->prepare_values(t.trk, length, 1, parameters, *p);
+        benchmark::DoNotOptimize(p->norm);
+    }
+}
+
 const int registered = [] {
     for (const InstructionSet* set : runnable_instruction_sets()) {
         if (is_plain(*set)) continue;
+        for (int length : {200, 1024}) {
+            const std::string name = "filter/prepare/len:" + std::to_string(length) + "/" + set->name;
+            benchmark::RegisterBenchmark(name.c_str(), filter_preparation, set, length);
+        }
         for (int style = 0; style <= 3; ++style) {
             for (int length : {16, 200, 1024}) {
                 const std::string name = std::string("filter/steps/style:") + std::to_string(style) +
