@@ -58,7 +58,9 @@ void scan_records(const SearchTracks& records, const SearchContext& context, Sco
 // the views, as the run calls it; all with the widest instruction set.
 enum class Way { plain, scan, filter, filter_kept, dispatch, dispatch_views };
 
-void search(benchmark::State& state, Way way, BenchData data, int style, int length) {
+// `set`: the instruction set measured (the widest the processor runs unless a crossover
+// benchmark forces another).
+void search(benchmark::State& state, Way way, BenchData data, int style, int length, const InstructionSet* set) {
     Pair p{};
     make_pair(p, data, length);
     const SearchTracks views{p.sequences, p.tracks, nullptr, p.ntracks, p.views, nullptr};
@@ -68,15 +70,14 @@ void search(benchmark::State& state, Way way, BenchData data, int style, int len
     for (int x = 0; x < 2; ++x) {
         const int size = kept_spectrum_size(length, 0.2f);
         bins[x].resize(kept_spectrum_floats(size));
-        kept[x] = make_kept_spectrum(*runnable_instruction_sets().back()->filter, p.views[x], style, size,
-                                     bins[x].data());
+        kept[x] = make_kept_spectrum(*set->filter, p.views[x], style, size, bins[x].data());
     }
     const KeptSpectra spectra{style, kept};
     SearchTracks kept_views = views;
     kept_views.spectra = &spectra;
     // Every way sets the instruction set it measures: the searches that choose read the
     // one in force, which an earlier benchmark may have left at another.
-    const InstructionSet& widest = *runnable_instruction_sets().back();
+    const InstructionSet& widest = *set;
     set_search_instruction_set(way == Way::plain ? plain_instruction_set() : widest);
     const SearchTracks records = SearchTracks::of_records(p.sequences, p.tracks, nullptr);
     const SearchSettings settings{0.2f, 0, 3, style};
@@ -209,7 +210,23 @@ const int registered = [] {
                     const std::string name = std::string("filter/style:") + std::to_string(style) +
                                              "/len:" + std::to_string(length) + "/" + bench_data_name(data) + "/" +
                                              way_names[static_cast<int>(way)];
-                    benchmark::RegisterBenchmark(name.c_str(), search, way, data, style, length);
+                    benchmark::RegisterBenchmark(name.c_str(), search, way, data, style, length,
+                                                 runnable_instruction_sets().back());
+                }
+            }
+        }
+    }
+    // Where the filter starts to beat the scan, per instruction set: the lengths about
+    // the thresholds of each set's record, both ways with the same set forced.
+    for (const InstructionSet* set : runnable_instruction_sets()) {
+        if (is_plain(*set)) continue;
+        for (int style = 0; style <= 3; ++style) {
+            for (int length : {32, 48, 64, 96, 112, 128, 160, 200, 256, 320, 384, 512}) {
+                for (Way way : {Way::scan, Way::filter_kept}) {
+                    const std::string name = std::string("filter/crossover/") + set->name +
+                                             "/style:" + std::to_string(style) + "/len:" + std::to_string(length) +
+                                             "/" + way_names[static_cast<int>(way)];
+                    benchmark::RegisterBenchmark(name.c_str(), search, way, BenchData::profile, style, length, set);
                 }
             }
         }

@@ -22,6 +22,10 @@ struct InstructionSet {
     ShortLaneSearch lane_search;     // the lane search of short pairs, with
     int lanes;                       // its pairs per vector
     const FilterSteps* filter;       // the candidate filter's vector steps
+    // Per score style 0 ... 3, the shorter first track's length from which the filter
+    // beats this set's scan of every shift (minCommon 0.2), measured with this set
+    // forced in bench_kernels "filter/crossover/...": a narrower scan loses earlier.
+    int filter_pays_from[4];
 };
 
 // Whether a set runs the plain search rather than kernels.

@@ -30,4 +30,5 @@ bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 }  // namespace
 
 extern const InstructionSet avx2_set = {"avx2", "avx2", has_avx2, avx2_body::track_scores,
-                                        avx2_body::short_lane_search, avx2_body::LANES, &avx2_body::FILTER_STEPS};
+                                        avx2_body::short_lane_search, avx2_body::LANES, &avx2_body::FILTER_STEPS,
+                                        {256, 80, 48, 256}};

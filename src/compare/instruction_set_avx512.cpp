@@ -42,4 +42,4 @@ bool has_avx512() {
 
 extern const InstructionSet avx512_set = {"avx512", AVX512_FEATURES, has_avx512, avx512_body::track_scores,
                                           avx512_body::short_lane_search, avx512_body::LANES,
-                                          &avx512_body::FILTER_STEPS};
+                                          &avx512_body::FILTER_STEPS, {320, 112, 48, 320}};

@@ -26,7 +26,8 @@ bool always() { return true; }
 
 // The plain set never runs the filter; its steps are the baseline's for the tests that
 // form intervals under it.
-extern const InstructionSet plain_set = {"reference", "", always, nullptr, nullptr, 0, &portable_body::FILTER_STEPS};
+extern const InstructionSet plain_set = {"reference", "", always, nullptr, nullptr, 0, &portable_body::FILTER_STEPS,
+                                         {0, 0, 0, 0}};
 extern const InstructionSet portable_set = {"portable", "", always, portable_body::track_scores,
                                             portable_body::short_lane_search, portable_body::LANES,
-                                            &portable_body::FILTER_STEPS};
+                                            &portable_body::FILTER_STEPS, {192, 56, 32, 192}};

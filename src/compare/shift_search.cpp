@@ -14,14 +14,13 @@ enum class Strategy { plain, lanes, filter, scan };
 
 // Whether the filter is expected to be faster than scanning every shift, from the
 // first tracks' lengths, the range and the style: the shorter first track from which
-// the filter beats the vectorised scan of every shift (AVX-512) with minCommon 0.2,
-// measured per style by bench_kernels "filter/...". The scan's cost grows with shifts
-// times overlap, the filter's mostly with the FFT size; fewer shifts (a larger
-// minCommon) scale the scan down.
-bool filter_pays(FirstTrackLengths lengths, ShiftRange range, int scoreType) {
-    constexpr int PAYS_FROM[4] = {320, 112, 48, 320};
+// the filter beats the set's vectorised scan of every shift with minCommon 0.2, as its
+// record states. The scan's cost grows with shifts times overlap, the filter's mostly
+// with the FFT size; fewer shifts (a larger minCommon) scale the scan down.
+bool filter_pays(const InstructionSet& set, FirstTrackLengths lengths, ShiftRange range, int scoreType) {
     if (scoreType < 0 || scoreType > 3) return false;
-    const int64_t least = PAYS_FROM[scoreType];
+    const int64_t least = set.filter_pays_from[scoreType];
+    if (least <= 0) return false;
     const int64_t shorter = lengths.lenA < lengths.lenB ? lengths.lenA : lengths.lenB;
     const int64_t shifts = static_cast<int64_t>(range.last) - range.first + 1;
     return shorter >= least && shifts * shorter >= 2 * least * least;
@@ -61,7 +60,7 @@ Strategy choose_strategy(const PairSearch& search, const SearchContext& context,
     if (is_plain(context.set)) return Strategy::plain;
     const int scoreType = settings.scoreType;
     const bool style_known = scoreType >= 0 && scoreType <= 3;
-    const auto filter = [&] { return search.tracks.ntracks > 0 && filter_pays(search.lengths, search.range, scoreType); };
+    const auto filter = [&] { return search.tracks.ntracks > 0 && filter_pays(context.set, search.lengths, search.range, scoreType); };
     if (batched && style_known && lanes_take(search, settings) && (context.set.lanes >= 16 || !filter())) {
         return Strategy::lanes;
     }
