@@ -129,7 +129,7 @@ Sequence* compute() {
     // After the matrix, so that the search data never decide which allocation fails.
     SearchTrackStore store;
     if (store.reserve(2 * int64_t{n}, trackcount, usemirroring != 0)) {
-        for (int32_t x = 0; x < n; ++x) store.record_sequence(x);
+        store.record_inputs(n);
     }
     const PhaseMark fill_start = phase_mark();
     if (chosen_row_best_mode == RowBestMode::full_pass) {

@@ -35,6 +35,10 @@ public:
     // The views of the Sequence at `position` of the pools and of its tracks and mirrored
     // copies, which must be complete, and their spectra.
     void record_sequence(int32_t position);
+    // record_sequence of the input sequences 0 ... count - 1, their spectra made on a
+    // team sized by the transforms' work. The bins are taken in the order
+    // record_sequence takes them, so the budget keeps the same spectra.
+    void record_inputs(int32_t count);
     // The bytes the kept spectra take.
     int64_t spectra_bytes() const { return spectrum_bins_.bytes(); }
     // The pools with the views, or the pools alone before reserve() or after a refusal.
@@ -43,7 +47,12 @@ public:
 
 private:
     const float* copy_values(const float* values, int length);
+    void record_views(int32_t position);
+    // keep_spectrum: reserve_spectrum (the bins, taken in order; none beyond the
+    // budget), then make_spectrum (the transform, on any thread).
     void keep_spectrum(int64_t p);
+    float* reserve_spectrum(int64_t p);
+    void make_spectrum(int64_t p, float* bins);
 
     int64_t tracks_ = 0;
     int32_t* ntracks_ = nullptr;

@@ -78,7 +78,7 @@ Sequence* compute_distributed() {
     // refusal costs speed only, whatever the other processes were granted.
     SearchTrackStore store;
     if (store.reserve(2 * int64_t{n}, trackcount, usemirroring != 0)) {
-        for (int32_t x = 0; x < n; ++x) store.record_sequence(x);
+        store.record_inputs(n);
     }
     fill_rank_cells(cells, store.search_tracks(), progress_step_of(n), group_rank() == 0);
     // "done" once every process has filled its rows.
