@@ -81,6 +81,13 @@ SearchStrategy strategy_of(Strategy strategy) {
     return search_scan;
 }
 
+// Runs the strategy on the searches and the scan on those it declines (the scan itself
+// declines none).
+void search_with(Strategy strategy, PairSearch* searches, int count, const SearchContext& context) {
+    const int declined = strategy_of(strategy)(searches, count, context);
+    if (declined > 0) search_scan(searches, declined, context);
+}
+
 // admissible_shifts of the lengths last asked for: the pairs of a row mostly share both.
 struct RecentRange {
     float minCommon;
@@ -110,15 +117,12 @@ ScoreEntry bestScore(const SearchTracks& data, const SearchSettings& settings, i
     ScoreEntry out{};
     PairSearch search = pair_search(data, settings.minCommon, a, b, &out);
     const SearchContext context{data, settings, search_instruction_set()};
-    if (strategy_of(choose_strategy(search, context, false))(&search, 1, context) > 0) {
-        search_scan(&search, 1, context);
-    }
+    search_with(choose_strategy(search, context, false), &search, 1, context);
     return out;
 }
 
 // The lanes' searches go to their vectors as they come; the others are sorted by
-// strategy and run a batch at a time, the scan last, which takes what the others
-// decline.
+// strategy and run a batch at a time.
 void bestScores(const SearchTracks& data, const SearchSettings& settings, const SequencePair* pairs, int count,
                 ScoreEntry* out) {
     const SearchContext context{data, settings, search_instruction_set()};
@@ -126,15 +130,9 @@ void bestScores(const SearchTracks& data, const SearchSettings& settings, const 
     LaneBatch lanes(context);
     PairSearch sorted[STRATEGIES][BATCH];
     int sizes[STRATEGIES] = {};
-    const int scan = static_cast<int>(Strategy::scan);
     const auto run = [&](int s) {
         if (sizes[s] == 0) return;
-        if (s != scan) {
-            const int declined = strategy_of(static_cast<Strategy>(s))(sorted[s], sizes[s], context);
-            search_scan(sorted[s], declined, context);
-        } else {
-            search_scan(sorted[s], sizes[s], context);
-        }
+        search_with(static_cast<Strategy>(s), sorted[s], sizes[s], context);
         sizes[s] = 0;
     };
     for (int k = 0; k < count; ++k) {
