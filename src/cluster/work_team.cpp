@@ -9,6 +9,9 @@ namespace {
 // leaving it, before it sleeps: chunks are short.
 constexpr int64_t LEADER_SPIN_NANOSECONDS = 60000;
 
+// The longest gap between steps that a helper spins through; after a longer one it
+// sleeps and the next step wakes it.
+constexpr int64_t LONGEST_SPUN_GAP_NANOSECONDS = 120000;
 // The estimate of the gap before the first one is seen: about the serial work of a merge.
 constexpr int64_t FIRST_GAP_NANOSECONDS = 40000;
 // A single gap counts for at most this much in the estimate, so that one long pause of
@@ -44,13 +47,17 @@ bool spin_until(Ready ready, int64_t budget) {
     }
 }
 
-}  // namespace
-
+// How long a helper spins for the next step after the recent gaps between steps, whose
+// running estimate is `expected_gap`: a margin over the estimate, or 0 (sleep at once)
+// when the estimate is longer than LONGEST_SPUN_GAP_NANOSECONDS.
 int64_t spin_nanoseconds_for_gap(int64_t expected_gap) {
     if (expected_gap > LONGEST_SPUN_GAP_NANOSECONDS) return 0;
     return 3 * (expected_gap > 0 ? expected_gap : 0) / 2 + GAP_MARGIN_NANOSECONDS;
 }
 
+// The size of the chunk that starts at item `begin` of `count`: a share of the items
+// left that shrinks as they run out, so that the last chunks, whose end every thread
+// waits for, are short; never below `least` (and never beyond the items left).
 int32_t chunk_at(int32_t begin, int32_t count, int32_t least, int threads) {
     const int32_t left = count - begin;
     if (left <= 0) return 0;
@@ -60,6 +67,8 @@ int32_t chunk_at(int32_t begin, int32_t count, int32_t least, int threads) {
     if (size < least) size = least;
     return size < left ? size : left;
 }
+
+}  // namespace
 
 WorkTeam::~WorkTeam() {
     if (started_.empty()) return;

@@ -17,20 +17,6 @@
 // One step hands out the items 0 ... count-1 in chunks, on demand.
 using StepItems = void (*)(void* context, int32_t begin, int32_t end);
 
-// The longest gap between steps that a helper spins through; after a longer one it
-// sleeps and the next step wakes it.
-constexpr int64_t LONGEST_SPUN_GAP_NANOSECONDS = 120000;
-
-// How long a helper spins for the next step after the recent gaps between steps, whose
-// running estimate is `expected_gap`: a margin over the estimate, or 0 (sleep at once)
-// when the estimate is longer than LONGEST_SPUN_GAP_NANOSECONDS.
-int64_t spin_nanoseconds_for_gap(int64_t expected_gap);
-
-// The size of the chunk that starts at item `begin` of `count`: a share of the items
-// left that shrinks as they run out, so that the last chunks, whose end every thread
-// waits for, are short; never below `least` (and never beyond the items left).
-int32_t chunk_at(int32_t begin, int32_t count, int32_t least, int threads);
-
 class WorkTeam {
 public:
     // A team of `threads` threads, the calling one included; the helpers start with the
