@@ -30,4 +30,4 @@ extern const InstructionSet plain_set = {"reference", "", always, nullptr, nullp
                                          {0, 0, 0, 0}};
 extern const InstructionSet portable_set = {"portable", "", always, portable_body::track_scores,
                                             portable_body::short_lane_search, portable_body::LANES,
-                                            &portable_body::FILTER_STEPS, {192, 56, 32, 192}};
+                                            &portable_body::FILTER_STEPS, {192, 56, 48, 192}};
