@@ -88,6 +88,17 @@ class ExactOutput(unittest.TestCase):
             with self.subTest(args=args):
                 self.assertEqual(run(args), (0, expected.encode(), ""))
 
+    def test_weights_reaching_past_the_frame_are_cut_on_both_sides(self):
+        # The frame holds the values (a from 0, b from 1); the root has weights but no
+        # values and lies from -2, so its weights reach before the frame.
+        doc = document([
+            sequence("a", [1, 2, 3]),
+            sequence("b", [4, 5], alignmentshift=1),
+            sequence("cluster 1", [], order=1, ss1=0, ss2=1, distance=-1.0, alignmentshift=-2, weight=[1, 2, 3, 4]),
+        ])
+        self.assertEqual(run(["profiles"], doc),
+                         (0, b"identifier,track,kind,0,1,2\ncluster 1,0,trk,,,\ncluster 1,0,weight,3,4,\n", ""))
+
     def test_file_argument_null_lines_and_output_file(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "result.json")

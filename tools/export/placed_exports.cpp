@@ -65,9 +65,11 @@ void check_track(const ResultModel& tree, int64_t track) {
 // One row of the frame: `values` of sequence `s` placed, NaN where they do not reach.
 std::vector<float> placed_row(const Frame& frame, const ResultSequence& s, const std::vector<float>& values) {
     std::vector<float> row(static_cast<size_t>(frame.width), std::numeric_limits<float>::quiet_NaN());
-    // A weight list longer than the values may reach past the frame.
+    // The frame holds the values; a weight list longer than them, or weights of a track
+    // without values, may reach past it on either side, and are cut there.
+    const int64_t begin = std::max(placed_start(s), frame.first);
     const int64_t end = std::min(placed_end(s, values.size()), frame.first + frame.width);
-    for (int64_t column = placed_start(s); column < end; ++column) {
+    for (int64_t column = begin; column < end; ++column) {
         row[static_cast<size_t>(column - frame.first)] = values[source_index(s, values.size(), column)];
     }
     return row;
