@@ -33,6 +33,20 @@
 // scan; the cells of the row's other slot are the part outside U, scanned only when c
 // lay among C's or E's cells or the rule above asks it.
 //
+// The emptied slots' cells. A merge empties slot E for good, so every cell of a pair
+// with E holds the sentinel from then on in the matrix of the plain holders, which write
+// it (the score alone; shift and flag stay as the last search left them). The tool's
+// holder writes nothing there: it keeps which slots are occupied (OccupiedSlots), and
+// every scan, absorption and read of a cell of its rows takes a cell whose pair has an
+// empty slot as the sentinel with its shift and flag as they stand, without looking at
+// the score. Read that way its matrix is the plain holders' cell for cell, so the
+// guarantee and the argument above hold for it unchanged. The cell an entry points at
+// lies above the sentinel only when, read that way, its score does, so it is always a
+// live pair's and the chosen pair is one of occupied slots. A row whose two slots are
+// both empty holds nothing but such cells; it leaves the live rows and is never read
+// again. The cell {x, C} that a row's update searched is absorbed from the search's
+// result as the matrix stores it (stored_entry), the same bits a read would give.
+//
 // The steps of merge k, in order:
 //   1. choose: the best entry of the rows, strictly above the sentinel (none: "Error:
 //      No more scores!");

@@ -14,41 +14,71 @@ LiveRows all_live_rows(int32_t n) {
     return live;
 }
 
+namespace {
+
+// The searches of one side of a chunk of rows (the cluster first or second), gathered to
+// be made several at a time, with the cells their results go to.
+struct SideSearches {
+    SequencePair pairs[CELLS_PER_SEARCH_CALL];
+    CellSlot cells[CELLS_PER_SEARCH_CALL];
+    ScoreEntry results[CELLS_PER_SEARCH_CALL];
+    int32_t count = 0;
+
+    // Records the search, whose line is asked for at once: the lines lie far from each
+    // other and arrive while the searches run. Returns where its result will be.
+    const ScoreEntry* add(SequencePair pair, CellSlot cell) {
+        __builtin_prefetch(cell.line, 1);
+        pairs[count] = pair;
+        cells[count] = cell;
+        return &results[count++];
+    }
+    void search_and_write(const MergeUpdate& update) {
+        if (count > 0) bestScores(update.pools, update.settings, pairs, count, results);
+        for (int32_t k = 0; k < count; ++k) write_cell(cells[k], results[k]);
+    }
+};
+
+}  // namespace
+
 void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end) {
     const int32_t n = update.n;
+    const int32_t C = update.C;
+    const OccupiedSlots& occupied = *update.occupied;
     // Rows planned at a time: their cells are prefetched, searched, then written. The
     // searches with the cluster first and those with it second are gathered apart, so
-    // that the lanes of a vector mostly share the cluster's side.
+    // that the lanes of a vector mostly share the cluster's side. Two slots a row: each
+    // side holds at most CELLS_PER_SEARCH_CALL searches.
     constexpr int32_t ROWS_PER_CALL = CELLS_PER_SEARCH_CALL / 2;
-    CellSearches cluster_first(update.pools, *update.matrix, update.settings);
-    CellSearches cluster_second(update.pools, *update.matrix, update.settings);
+    SideSearches cluster_first;
+    SideSearches cluster_second;
+    FreshCells fresh[ROWS_PER_CALL];
     for (int32_t from = begin; from < end; from += ROWS_PER_CALL) {
         const int32_t to = end - from < ROWS_PER_CALL ? end : from + ROWS_PER_CALL;
-        LineUpdate plans[2 * ROWS_PER_CALL];
-        int32_t planned = 0;
+        cluster_first.count = 0;
+        cluster_second.count = 0;
         for (int32_t i = from; i < to; ++i) {
             int32_t slots[2];
             slots_of_row(rows[i], n, slots);
-            for (const int32_t x : slots) {
-                // An emptied slot's cells hold the sentinel already; C's pairs are written
-                // by the other slots' updates.
-                if (!slot_occupied(x) || x == update.C) continue;
-                const LineUpdate& plan = plans[planned++] = plan_line_update(x, n, update.C, update.E, slt);
-                // The cells lie far from each other: their lines arrive while the
-                // searches run.
-                for (int k = 0; k < plan.sentinels; ++k) prefetch_cell(*update.matrix, plan.sentinel_cells[k]);
-                if (!plan.search_needed) continue;
-                prefetch_cell(*update.matrix, plan.search_cell);
-                CellSearches& side = plan.pair.first == slt[update.C] ? cluster_first : cluster_second;
-                side.add(plan.pair, plan.search_cell);
+            FreshCells& row_fresh = fresh[i - from] = FreshCells{{nullptr, nullptr}};
+            for (int k = 0; k < 2; ++k) {
+                const int32_t x = slots[k];
+                // The cells of an emptied slot (E among them) count as the sentinel and are
+                // not written; C's own pairs are written by the other slots' updates.
+                if (!occupied.holds(x) || x == C) continue;
+                const CellPosition cell = fold_pair(x, C, n);
+                const CellSlot place = cell_slot(*update.matrix, cell_index(n, cell.row, cell.col));
+                const ScoreEntry* result = x < C ? cluster_second.add({slt[x], slt[C]}, place)
+                                                 : cluster_first.add({slt[C], slt[x]}, place);
+                // {x, C} with x < C lies in x's row, this one.
+                if (x < C) row_fresh.of_slot[k] = result;
             }
         }
-        cluster_first.flush();
-        cluster_second.flush();
-        for (int32_t k = 0; k < planned; ++k) write_sentinels(plans[k], *update.matrix);
+        cluster_first.search_and_write(update);
+        cluster_second.search_and_write(update);
         for (int32_t i = from; i < to; ++i) {
-            if (!row_holds_merged_slot(rows[i], n, update.C, update.E)) {
-                absorb_changed_cells(rows[i], n, update.C, update.E, *update.matrix, update.rowBest);
+            if (!row_holds_merged_slot(rows[i], n, C, update.E)) {
+                absorb_fresh_cells(rows[i], n, C, update.E, fresh[i - from], *update.matrix, occupied,
+                                   update.rowBest);
             }
         }
     }
@@ -56,16 +86,15 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
 
 void finish_update(const MergeUpdate& update, LiveRows& live) {
     const int32_t n = update.n;
-    const CellPosition merged = fold_pair(update.C, update.E, n);
-    set_cell_score(*update.matrix, cell_index(n, merged.row, merged.col), SENTINEL_SCORE);
+    const OccupiedSlots& occupied = *update.occupied;
     const int32_t rowC = row_of_slot(update.C, n);
     const int32_t rowE = row_of_slot(update.E, n);
-    refresh_merged_row(rowC, n, update.C, update.E, *update.matrix, update.rowBest);
+    refresh_merged_row(rowC, n, update.C, update.E, *update.matrix, occupied, update.rowBest);
     if (rowE == rowC) return;
     int32_t slots[2];
     slots_of_row(rowE, n, slots);
-    if (slot_occupied(slots[0]) || slot_occupied(slots[1])) {
-        refresh_merged_row(rowE, n, update.C, update.E, *update.matrix, update.rowBest);
+    if (occupied.holds(slots[0]) || occupied.holds(slots[1])) {
+        refresh_merged_row(rowE, n, update.C, update.E, *update.matrix, occupied, update.rowBest);
         return;
     }
     const auto place = std::lower_bound(live.rows.begin(), live.rows.end(), rowE);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cluster/score_matrix.h"
+#include "cluster/slot_rows.h"
 #include "core/records.h"
 
 // The rows of the packed matrix that still hold an occupied slot (row r holds the pairs
@@ -34,17 +35,19 @@ struct MergeUpdate {
     int32_t E;  // the emptied slot
     ScoreMatrix* matrix;
     RowBest* rowBest;
+    const OccupiedSlots* occupied;  // slot E already emptied
     SearchPools pools;
     SearchSettings settings;
 };
 
 // Step 3 for rows[begin ... end-1] of a live list: every occupied slot x != C of those
-// rows gets the sentinel in the cell {x, E} and a fresh search in the cell {x, C}; then
-// every such row except the rows of C and E has its entry refreshed. Writes only cells
-// of pairs of those rows' slots with C or E, and those rows' entries.
+// rows gets a fresh search in the cell {x, C}, while the cell {x, E} is left as it is
+// (it counts as the sentinel from now on); then every such row except the rows of C and
+// E has its entry refreshed from the searches' results. Writes only cells of pairs of
+// those rows' slots with C, and those rows' entries.
 void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end);
 
-// Step 4, after update_rows has covered every live row: the merged pair's cell gets the
-// sentinel, the rows of C and E are refreshed (refresh_merged_row), and the row of E leaves the list
-// when it holds no occupied slot any more.
+// Step 4, after update_rows has covered every live row: the rows of C and E are
+// refreshed (refresh_merged_row), and the row of E leaves the list when it holds no
+// occupied slot any more.
 void finish_update(const MergeUpdate& update, LiveRows& live);

@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "cluster/slot_rows.h"
 #include "cluster/team_size.h"
 
 void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest) {
@@ -50,12 +49,32 @@ bool absorb_cell(RowState& state, int32_t col, float v) {
 
 namespace {
 
-// The best of the cells from ... to - 1 of row r, by a scan.
-RowState scanned_state(const ScoreMatrix& matrix, int32_t r, int32_t from, int32_t to) {
+// The cells of row r that hold the pairs (x, j > x) of slot x: columns x+1 ... n-1 for
+// x = r, 0 ... r-1 for x = n-1-r, with the bytes that say which of them are a live
+// pair's (column j's byte of `live`).
+struct SlotCells {
+    int32_t slot;  // -1: cells of no pair, the sentinel for good
+    int32_t from;
+    int32_t to;
+    const uint8_t* live;
+};
+
+void halves_of_row(int32_t r, int32_t n, const OccupiedSlots& occupied, SlotCells halves[2]) {
+    int32_t slots[2];
+    slots_of_row(r, n, slots);
+    halves[0] = {slots[1], 0, r, occupied.in_left()};
+    halves[1] = {slots[0], r + 1, n, occupied.in_right()};
+}
+
+// The best of a half's cells by a scan, those of emptied slots' pairs taken as the
+// sentinel: nothing when the half's own slot is empty or none.
+RowState scanned_state(const ScoreMatrix& matrix, const OccupiedSlots& occupied, int32_t r, const SlotCells& half) {
+    if (!occupied.holds(half.slot)) return {SENTINEL_SCORE, 0};
     const int64_t row = cell_index(matrix.n, r, 0);
-    const float best = greatest_cell_score(matrix, row + from, row + to, SENTINEL_SCORE);
+    const uint8_t* live = half.live + half.from;
+    const float best = greatest_live_cell_score(matrix, row + half.from, row + half.to, live, SENTINEL_SCORE);
     if (!(best > SENTINEL_SCORE)) return {SENTINEL_SCORE, 0};
-    return {best, static_cast<int32_t>(first_cell_scoring(matrix, row + from, row + to, best) - row)};
+    return {best, static_cast<int32_t>(first_live_cell_scoring(matrix, row + half.from, row + half.to, live, best) - row)};
 }
 
 // The best of two sets of cells of one row, each with its best: the higher score, ties
@@ -67,13 +86,9 @@ RowState better_state(const RowState& a, const RowState& b) {
     return a.col < b.col ? a : b;
 }
 
-// The cells of row r that hold the pairs (x, j > x) of slot x: columns x+1 ... n-1 for
-// x = r, 0 ... r-1 for x = n-1-r.
-struct SlotCells {
-    int32_t slot;  // -1: cells of no pair, the sentinel for good
-    int32_t from;
-    int32_t to;
-};
+RowBest row_best_of_entry(const ScoreEntry& entry, int32_t row, int32_t col) {
+    return RowBest{entry.score, entry.shift, entry.mirrored, static_cast<uint16_t>(row), static_cast<uint16_t>(col)};
+}
 
 }  // namespace
 
@@ -81,80 +96,90 @@ bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E) {
     return r == row_of_slot(C, n) || r == row_of_slot(E, n);
 }
 
-void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+RowBest live_row_best_of_cell(const ScoreMatrix& matrix, const OccupiedSlots& occupied, int32_t r, int32_t col) {
+    const CellSlot cell = cell_slot(matrix, cell_index(matrix.n, r, col));
+    ScoreEntry entry = unpacked_entry(cell.line->score[cell.at], cell.line->placement[cell.at]);
+    if (col != r) {
+        SlotCells halves[2];
+        halves_of_row(r, matrix.n, occupied, halves);
+        const SlotCells& half = halves[col < r ? 0 : 1];
+        if (!occupied.holds(half.slot) || half.live[col] == 0) entry.score = SENTINEL_SCORE;
+    }
+    return row_best_of_entry(entry, r, col);
+}
+
+void select_live_row_best(int32_t r, int32_t n, const ScoreMatrix& matrix, const OccupiedSlots& occupied,
                           RowBest* rowBest) {
+    SlotCells halves[2];
+    halves_of_row(r, n, occupied, halves);
+    const RowState best = better_state(scanned_state(matrix, occupied, r, halves[0]),
+                                       scanned_state(matrix, occupied, r, halves[1]));
+    rowBest[r] = live_row_best_of_cell(matrix, occupied, r, best.col);
+}
+
+void absorb_fresh_cells(int32_t r, int32_t n, int32_t C, int32_t E, const FreshCells& fresh,
+                        const ScoreMatrix& matrix, const OccupiedSlots& occupied, RowBest* rowBest) {
     RowState state = state_of_entry(rowBest[r]);
     const int32_t entry_col = rowBest[r].col;
     bool entry_cell_written = false;
     int32_t slots[2];
     slots_of_row(r, n, slots);
-    for (const int32_t x : slots) {
+    for (int k = 0; k < 2; ++k) {
+        const int32_t x = slots[k];
         for (const int32_t y : {C, E}) {
-            // A pair {x, y} with x > y lies in y's row, scanned above.
+            // A pair {x, y} with x > y lies in y's row, refreshed on its own.
             if (x < 0 || x >= y) continue;
-            const CellPosition cell = fold_pair(x, y, n);
-            entry_cell_written |= cell.col == entry_col;
-            if (!absorb_cell(state, cell.col, cell_score(matrix, cell_index(n, cell.row, cell.col)))) {
-                select_row_best(r, n, matrix, rowBest);
+            const int32_t col = fold_pair(x, y, n).col;
+            entry_cell_written |= col == entry_col;
+            // E's pairs and those of an emptied x count as the sentinel; {x, C} of an
+            // occupied x was just searched.
+            const float v = y == C && fresh.of_slot[k] != nullptr ? fresh.of_slot[k]->score : SENTINEL_SCORE;
+            if (!absorb_cell(state, col, v)) {
+                select_live_row_best(r, n, matrix, occupied, rowBest);
                 return;
             }
         }
     }
     // An entry whose cell kept its place and was not written still holds that cell's
-    // contents: reading it again would only cost a cache miss per array.
-    if (entry_cell_written || state.col != entry_col) {
-        rowBest[r] = row_best_of_cell(matrix, r, state.col);
+    // contents.
+    if (!entry_cell_written && state.col == entry_col) return;
+    for (int k = 0; k < 2; ++k) {
+        if (fresh.of_slot[k] != nullptr && fold_pair(slots[k], C, n).col == state.col) {
+            rowBest[r] = row_best_of_entry(stored_entry(*fresh.of_slot[k]), r, state.col);
+            return;
+        }
     }
+    rowBest[r] = live_row_best_of_cell(matrix, occupied, r, state.col);
 }
 
 void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                        RowBest* rowBest) {
-    int32_t slots[2];
-    slots_of_row(r, n, slots);
-    const SlotCells halves[2] = {{slots[0], r + 1, n}, {slots[1], 0, r}};
+                        const OccupiedSlots& occupied, RowBest* rowBest) {
+    SlotCells halves[2];
+    halves_of_row(r, n, occupied, halves);
     const RowState cached = state_of_entry(rowBest[r]);
     RowState merged{SENTINEL_SCORE, 0};  // the best of the cells of C's and E's pairs
     RowState kept{SENTINEL_SCORE, 0};    // the best of the other cells
     for (const SlotCells& half : halves) {
-        // E's pairs all hold the sentinel now; C's were all searched again.
-        if (half.slot == C) merged = better_state(merged, scanned_state(matrix, r, half.from, half.to));
-        if (half.slot == C || half.slot == E) continue;
+        // E's pairs all count as the sentinel now; C's were all searched again.
+        if (half.slot == C) merged = better_state(merged, scanned_state(matrix, occupied, r, half));
+        // Cells of no pair or of an emptied slot's: nothing above the sentinel.
+        if (half.slot == C || half.slot == E || !occupied.holds(half.slot)) continue;
         const bool holds_cached = cached.best > SENTINEL_SCORE && cached.col >= half.from && cached.col < half.to;
-        if (half.slot < 0) continue;  // cells of no pair: nothing above the sentinel
         if (cached.best == SENTINEL_SCORE || holds_cached) {
             // Nothing above the cached best here but the cells of the pairs with C and E.
             RowState state = holds_cached ? cached : RowState{SENTINEL_SCORE, 0};
             bool absorbed = true;
             for (const int32_t y : {C, E}) {
                 if (half.slot >= y || !absorbed) continue;  // {slot, y} lies in y's row
-                const CellPosition cell = fold_pair(half.slot, y, n);
-                absorbed = absorb_cell(state, cell.col, cell_score(matrix, cell_index(n, r, cell.col)));
+                const int32_t col = fold_pair(half.slot, y, n).col;
+                const float v = y == E ? SENTINEL_SCORE : cell_score(matrix, cell_index(n, r, col));
+                absorbed = absorb_cell(state, col, v);
             }
-            kept = better_state(kept, absorbed ? state : scanned_state(matrix, r, half.from, half.to));
+            kept = better_state(kept, absorbed ? state : scanned_state(matrix, occupied, r, half));
         } else {
-            kept = better_state(kept, scanned_state(matrix, r, half.from, half.to));
+            kept = better_state(kept, scanned_state(matrix, occupied, r, half));
         }
     }
     const RowState best = better_state(merged, kept);
-    rowBest[r] = row_best_of_cell(matrix, r, best.col);
-}
-
-void refresh_row_best(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                      RowBest* rowBest) {
-    if (row_holds_merged_slot(r, n, C, E)) {
-        refresh_merged_row(r, n, C, E, matrix, rowBest);
-    } else {
-        absorb_changed_cells(r, n, C, E, matrix, rowBest);
-    }
-}
-
-void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                       RowBest* rowBest) {
-    const int32_t rows = score_matrix_rows(n);
-    // Most rows absorb a few cells; two are scanned.
-    const int threads = threads_for_work((rows * 4.0 + 2.0 * n) * SCAN_NANOSECONDS_PER_CELL);
-#pragma omp parallel for schedule(static, 1) num_threads(threads)
-    for (int32_t r = 0; r < rows; ++r) {
-        refresh_row_best(r, n, C, E, matrix, rowBest);
-    }
+    rowBest[r] = live_row_best_of_cell(matrix, occupied, r, best.col);
 }

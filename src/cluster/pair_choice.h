@@ -7,41 +7,52 @@
 #include <cstdint>
 
 #include "cluster/score_matrix.h"
+#include "cluster/slot_rows.h"
 
 // Row-best pass: every row 0 ... n/2 scanned in parallel (static schedule, chunk 1).
 void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest);
-
-// Brings rowBest, as left by the previous pass or refresh, up to date after the line
-// update of the merge of slots C < E, so that it equals what select_all_rows gives.
-void refresh_row_bests(int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                       RowBest* rowBest);
 
 // The row-best pass over the rows first_row ... end_row - 1 only (in parallel, static
 // schedule, chunk 1); the other rows are neither read nor written.
 void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatrix& matrix,
                  RowBest* rowBest);
 
-// The refresh of row r alone: scanned again when it holds the pairs of C or E, its
-// changed cells absorbed otherwise. Reads row r and writes entry r only.
-void refresh_row_best(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                      RowBest* rowBest);
+// The tool's holder leaves the cells of the pairs of emptied slots as they are (see
+// merge_loop.h); the functions below read the matrix through `occupied`, as if those
+// cells held the sentinel (their shift and flag as they stand), which is what the other
+// holders write there.
 
-// The refresh of a row that holds the pairs (x, j > x) of slot C or of slot E, from its
-// entry as it was before the merge: the cells of C's pairs are scanned, E's are known to
-// hold the sentinel, and the cells of the row's other slot are scanned only when the
-// entry lay among C's or E's cells or the absorption of its changed cells needs it.
-void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                        RowBest* rowBest);
+// select_row_best's entry for row r of that matrix.
+void select_live_row_best(int32_t r, int32_t n, const ScoreMatrix& matrix, const OccupiedSlots& occupied,
+                          RowBest* rowBest);
+
+// row_best_of_cell of that matrix.
+RowBest live_row_best_of_cell(const ScoreMatrix& matrix, const OccupiedSlots& occupied, int32_t r, int32_t col);
 
 // Whether row r holds the pairs (x, j > x) of slot C or of slot E: the rows that a merge
 // of C and E changes throughout, which the refresh scans again.
 bool row_holds_merged_slot(int32_t r, int32_t n, int32_t C, int32_t E);
 
-// The refresh of one row that does not hold the merged slots' pairs: brings entry r up
-// to date from the (at most four) cells of the row the line update changed. Reads row r
-// alone, so it may run while other rows are being updated.
-void absorb_changed_cells(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                          RowBest* rowBest);
+// The fresh search results of the cells {x, C} that a row of slots x = slots[k]
+// (slots_of_row) holds: of_slot[k], null where slot k is none or empty or its pair with
+// C lies in C's row.
+struct FreshCells {
+    const ScoreEntry* of_slot[2];
+};
+
+// The refresh of one row that does not hold the merged slots' pairs, after the merge of
+// C < E: brings entry r up to date from the cells of the row that the merge changed,
+// {x, C} taken from `fresh` and {x, E} as the sentinel, without reading them. Reads
+// row r alone, so it may run while other rows are being updated.
+void absorb_fresh_cells(int32_t r, int32_t n, int32_t C, int32_t E, const FreshCells& fresh,
+                        const ScoreMatrix& matrix, const OccupiedSlots& occupied, RowBest* rowBest);
+
+// The refresh of a row that holds the pairs (x, j > x) of slot C or of slot E, from its
+// entry as it was before the merge: the cells of C's pairs are scanned, E's count as the
+// sentinel, and the cells of the row's other slot are scanned only when the entry lay
+// among C's or E's cells or the absorption of its changed cells needs it.
+void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                        const OccupiedSlots& occupied, RowBest* rowBest);
 
 // A row's best as the refresh absorbs changed cells: best is the entry's score when it
 // lies above the sentinel and the sentinel otherwise, col its column (0 with the

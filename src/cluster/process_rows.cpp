@@ -62,7 +62,8 @@ bool TeamRows::choose(RowBest& best) {
 }
 
 void TeamRows::update(const MergedPair& merged, const SearchPools& pools) {
-    last_update_ = MergeUpdate{n_, merged.C, merged.E, &matrix_, rowBest_, pools, current_settings()};
+    occupied_.empty(merged.E);
+    last_update_ = MergeUpdate{n_, merged.C, merged.E, &matrix_, rowBest_, &occupied_, pools, current_settings()};
     const int32_t count = static_cast<int32_t>(live_.rows.size());
     const int32_t cluster_length = first_track_length_in_slot(merged.C);
     const bool worth_sharing = share_always_ || update_worth_sharing(n_ - merged.k, cluster_length);

@@ -6,6 +6,7 @@
 #include "cluster/merge_loop.h"
 #include "cluster/merge_steps.h"
 #include "cluster/score_matrix.h"
+#include "cluster/slot_rows.h"
 #include "cluster/work_team.h"
 
 // Every row of the matrix and its row best, held by this process; the first row bests
@@ -36,12 +37,13 @@ public:
 // The tool's holder: the choice among the live rows, the update of the live rows shared
 // with a team of `threads` between short waits when it is worth waking them (or after
 // every merge, with share_always), each row's best refreshed from its changed cells as
-// soon as they are written; the refresh step scans the rows of C and E again.
+// soon as they are written; the refresh step scans the rows of C and E again. The cells
+// of emptied slots are never written again: every read takes them as the sentinel.
 class TeamRows : public WholeMatrixRows {
 public:
     TeamRows(int32_t n, ScoreMatrix& matrix, RowBest* rowBest, int threads, bool share_always)
         : WholeMatrixRows(n, matrix, rowBest), team_(threads), share_always_(share_always),
-          live_(all_live_rows(n)) {}
+          live_(all_live_rows(n)), occupied_(n) {}
     bool choose(RowBest& best) override;
     void update(const MergedPair& merged, const SearchPools& pools) override;
     void refresh(const MergedPair& merged) override;
@@ -50,5 +52,6 @@ private:
     WorkTeam team_;
     bool share_always_;
     LiveRows live_;
+    OccupiedSlots occupied_;
     MergeUpdate last_update_{};  // the update that the refresh completes
 };

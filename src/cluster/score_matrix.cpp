@@ -52,6 +52,7 @@ namespace {
 
 typedef float FourFloats __attribute__((vector_size(16)));
 typedef int32_t FourInts __attribute__((vector_size(16)));
+typedef uint8_t FourBytes __attribute__((vector_size(4)));
 
 FourFloats four_scores(const float* scores) {
     FourFloats v;
@@ -79,44 +80,108 @@ LineSpan line_span(const ScoreMatrix& matrix, int64_t from, int64_t to) {
     return span;
 }
 
-}  // namespace
+// How a scan sees the scores of a span: every cell as it stands, or the cells whose
+// byte of `live` is 0 (live[k] for the span's cell k) as the sentinel.
+struct EveryCell {
+    float seen(float score, int64_t) const { return score; }
+    FourFloats seen(FourFloats scores, int64_t) const { return scores; }
+};
+struct LiveCells {
+    const uint8_t* live;
+    float seen(float score, int64_t k) const { return live[k] != 0 ? score : SENTINEL_SCORE; }
+    FourFloats seen(FourFloats scores, int64_t k) const {
+        FourBytes bytes;
+        __builtin_memcpy(&bytes, live + k, sizeof bytes);
+        const FourInts kept = __builtin_convertvector(bytes, FourInts) != 0;
+        const FourFloats sentinel = {SENTINEL_SCORE, SENTINEL_SCORE, SENTINEL_SCORE, SENTINEL_SCORE};
+        return kept ? scores : sentinel;
+    }
+};
 
-float greatest_cell_score(const ScoreMatrix& matrix, int64_t from, int64_t to, float start) {
+// The greatest of start and the `count` scores seen from the span's cell k on.
+template <typename Cells>
+float greatest_seen(const Cells& cells, const float* scores, int32_t count, int64_t k, float start) {
+    float greatest = start;
+    for (int32_t c = 0; c < count; ++c) {
+        const float score = cells.seen(scores[c], k + c);
+        greatest = score > greatest ? score : greatest;
+    }
+    return greatest;
+}
+
+// The first c < count whose score, seen as the span's cell k + c, equals M; count when
+// none does.
+template <typename Cells>
+int32_t first_seen(const Cells& cells, const float* scores, int32_t count, int64_t k, float M) {
+    for (int32_t c = 0; c < count; ++c) {
+        if (cells.seen(scores[c], k + c) == M) return c;
+    }
+    return count;
+}
+
+template <typename Cells>
+float greatest_score(const ScoreMatrix& matrix, int64_t from, int64_t to, float start, const Cells& cells) {
     const LineSpan span = line_span(matrix, from, to);
-    float greatest = greatest_value(span.lead.line->score + span.lead.at, span.lead_count, start);
+    float greatest = greatest_seen(cells, span.lead.line->score + span.lead.at, span.lead_count, 0, start);
     // Whole lines: the first eight scores in two vectors, the last two in two scalars;
     // a comparison that fails on NaN keeps the accumulator.
     FourFloats low = {greatest, greatest, greatest, greatest};
     FourFloats high = low;
     float ninth = greatest;
     float tenth = greatest;
-    for (int64_t k = 0; k < span.whole_count; ++k) {
-        const float* scores = span.whole[k].score;
-        const FourFloats a = four_scores(scores);
-        const FourFloats b = four_scores(scores + 4);
+    int64_t k = span.lead_count;
+    for (int64_t line = 0; line < span.whole_count; ++line, k += CELLS_PER_LINE) {
+        const float* scores = span.whole[line].score;
+        const FourFloats a = cells.seen(four_scores(scores), k);
+        const FourFloats b = cells.seen(four_scores(scores + 4), k + 4);
+        const float c = cells.seen(scores[8], k + 8);
+        const float d = cells.seen(scores[9], k + 9);
         low = a > low ? a : low;
         high = b > high ? b : high;
-        ninth = scores[8] > ninth ? scores[8] : ninth;
-        tenth = scores[9] > tenth ? scores[9] : tenth;
+        ninth = c > ninth ? c : ninth;
+        tenth = d > tenth ? d : tenth;
     }
     const float lanes[] = {low[0], low[1], low[2], low[3], high[0], high[1], high[2], high[3], ninth, tenth};
     greatest = greatest_value(lanes, 10, greatest);
-    return greatest_value(span.whole[span.whole_count].score, span.tail_count, greatest);
+    return greatest_seen(cells, span.whole[span.whole_count].score, span.tail_count, k, greatest);
+}
+
+template <typename Cells>
+int64_t first_scoring(const ScoreMatrix& matrix, int64_t from, int64_t to, float M, const Cells& cells) {
+    const LineSpan span = line_span(matrix, from, to);
+    const int32_t in_lead = first_seen(cells, span.lead.line->score + span.lead.at, span.lead_count, 0, M);
+    if (in_lead < span.lead_count) return from + in_lead;
+    int64_t k = span.lead_count;
+    for (int64_t line = 0; line < span.whole_count; ++line, k += CELLS_PER_LINE) {
+        const float* scores = span.whole[line].score;
+        const FourInts equal = (cells.seen(four_scores(scores), k) == M) | (cells.seen(four_scores(scores + 4), k + 4) == M);
+        if ((equal[0] | equal[1] | equal[2] | equal[3]) == 0 && cells.seen(scores[8], k + 8) != M &&
+            cells.seen(scores[9], k + 9) != M) {
+            continue;
+        }
+        return from + k + first_seen(cells, scores, CELLS_PER_LINE, k, M);
+    }
+    return from + k + first_seen(cells, span.whole[span.whole_count].score, span.tail_count, k, M);
+}
+
+}  // namespace
+
+float greatest_cell_score(const ScoreMatrix& matrix, int64_t from, int64_t to, float start) {
+    return greatest_score(matrix, from, to, start, EveryCell{});
 }
 
 int64_t first_cell_scoring(const ScoreMatrix& matrix, int64_t from, int64_t to, float M) {
-    const LineSpan span = line_span(matrix, from, to);
-    const int64_t in_lead = first_equal(span.lead.line->score + span.lead.at, 0, span.lead_count, M);
-    if (in_lead < span.lead_count) return from + in_lead;
-    const int64_t whole_from = from + span.lead_count;
-    for (int64_t k = 0; k < span.whole_count; ++k) {
-        const float* scores = span.whole[k].score;
-        const FourInts equal = (four_scores(scores) == M) | (four_scores(scores + 4) == M);
-        if ((equal[0] | equal[1] | equal[2] | equal[3]) == 0 && scores[8] != M && scores[9] != M) continue;
-        return whole_from + k * CELLS_PER_LINE + first_equal(scores, 0, CELLS_PER_LINE, M);
-    }
-    const int64_t tail_from = whole_from + span.whole_count * CELLS_PER_LINE;
-    return tail_from + first_equal(span.whole[span.whole_count].score, 0, span.tail_count, M);
+    return first_scoring(matrix, from, to, M, EveryCell{});
+}
+
+float greatest_live_cell_score(const ScoreMatrix& matrix, int64_t from, int64_t to, const uint8_t* live,
+                               float start) {
+    return greatest_score(matrix, from, to, start, LiveCells{live});
+}
+
+int64_t first_live_cell_scoring(const ScoreMatrix& matrix, int64_t from, int64_t to, const uint8_t* live,
+                                float M) {
+    return first_scoring(matrix, from, to, M, LiveCells{live});
 }
 
 void bestscore_wipe_kernel(int32_t i, int32_t j, int32_t n, ScoreMatrix& matrix) {

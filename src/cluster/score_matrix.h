@@ -110,19 +110,31 @@ inline void set_cell_score(ScoreMatrix& matrix, int64_t index, float score) {
     cell.line->score[cell.at] = score;
 }
 
-inline ScoreEntry read_cell(const ScoreMatrix& matrix, int64_t index) {
-    const CellSlot cell = cell_slot(matrix, index);
-    const uint16_t placement = cell.line->placement[cell.at];
-    return ScoreEntry{cell.line->score[cell.at], static_cast<int16_t>(static_cast<int16_t>(placement) >> 1),
+// A cell's shift and mirrored flag as its line packs them. The entry's shift lies within
+// +-FARTHEST_DISTINCT_SHIFT and its mirrored flag is 0 or 1, as every search gives them.
+inline uint16_t packed_placement(const ScoreEntry& entry) {
+    return static_cast<uint16_t>(entry.shift * 2 + (entry.mirrored & 1));
+}
+inline ScoreEntry unpacked_entry(float score, uint16_t placement) {
+    return ScoreEntry{score, static_cast<int16_t>(static_cast<int16_t>(placement) >> 1),
                       static_cast<uint8_t>(placement & 1)};
 }
 
-// The entry's shift lies within +-FARTHEST_DISTINCT_SHIFT and its mirrored flag is 0 or
-// 1, as every search gives them.
-inline void write_cell(ScoreMatrix& matrix, int64_t index, const ScoreEntry& entry) {
+// The entry as the matrix keeps it: what read_cell gives after write_cell.
+inline ScoreEntry stored_entry(const ScoreEntry& entry) { return unpacked_entry(entry.score, packed_placement(entry)); }
+
+inline ScoreEntry read_cell(const ScoreMatrix& matrix, int64_t index) {
     const CellSlot cell = cell_slot(matrix, index);
+    return unpacked_entry(cell.line->score[cell.at], cell.line->placement[cell.at]);
+}
+
+inline void write_cell(const CellSlot& cell, const ScoreEntry& entry) {
     cell.line->score[cell.at] = entry.score;
-    cell.line->placement[cell.at] = static_cast<uint16_t>(entry.shift * 2 + (entry.mirrored & 1));
+    cell.line->placement[cell.at] = packed_placement(entry);
+}
+
+inline void write_cell(ScoreMatrix& matrix, int64_t index, const ScoreEntry& entry) {
+    write_cell(cell_slot(matrix, index), entry);
 }
 
 // Asks for the line of cell `index` ahead of writing it.
@@ -135,6 +147,13 @@ inline void prefetch_cell(const ScoreMatrix& matrix, int64_t index) {
 // `to` when none does.
 float greatest_cell_score(const ScoreMatrix& matrix, int64_t from, int64_t to, float start);
 int64_t first_cell_scoring(const ScoreMatrix& matrix, int64_t from, int64_t to, float M);
+
+// The same over the cells whose byte of `live` is not 0 (live[k] for cell from + k),
+// every other cell taken as the sentinel whatever it holds.
+float greatest_live_cell_score(const ScoreMatrix& matrix, int64_t from, int64_t to, const uint8_t* live,
+                               float start);
+int64_t first_live_cell_scoring(const ScoreMatrix& matrix, int64_t from, int64_t to, const uint8_t* live,
+                                float M);
 
 // The pools a best shift search reads, and the dense views of their tracks when the
 // run keeps them (without, the searches read the records).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/state.h"
 
@@ -20,3 +21,26 @@ inline void slots_of_row(int32_t r, int32_t n, int32_t slots[2]) {
 
 // Whether slot x (-1 for none) holds a Sequence.
 inline bool slot_occupied(int32_t x) { return x >= 0 && slt[x] != -1; }
+
+// Which slots hold a Sequence, kept as bytes that a row scan reads beside the scores:
+// in_right[j] for slot j (column j right of a row's diagonal holds a pair with slot j)
+// and in_left[j] for slot n-1-j (column j left of it holds a pair with slot n-1-j). A
+// slot emptied by a merge stays empty for good, so the cells of its pairs need no
+// sentinel written: whoever reads them with this mask takes them as the sentinel.
+class OccupiedSlots {
+public:
+    explicit OccupiedSlots(int32_t n) : n_(n), in_right_(n > 0 ? n : 0, 1), in_left_(n > 0 ? n : 0, 1) {}
+    void empty(int32_t x) {
+        in_right_[x] = 0;
+        in_left_[n_ - 1 - x] = 0;
+    }
+    // Whether slot x (-1 for none) holds a Sequence.
+    bool holds(int32_t x) const { return x >= 0 && in_right_[x] != 0; }
+    const uint8_t* in_right() const { return in_right_.data(); }
+    const uint8_t* in_left() const { return in_left_.data(); }
+
+private:
+    int32_t n_;
+    std::vector<uint8_t> in_right_;
+    std::vector<uint8_t> in_left_;
+};

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "cluster/slot_rows.h"
+
 namespace {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -39,34 +41,57 @@ float random_score(std::mt19937& random) {
     return values[std::uniform_int_distribution<int>(0, std::size(values) - 1)(random)];
 }
 
-void write_random_cell(ScoreMatrix& m, int64_t index, std::mt19937& random) {
+ScoreEntry random_entry(std::mt19937& random) {
     const float score = random_score(random);
     const auto shift = static_cast<int16_t>(std::uniform_int_distribution<int>(-5, 5)(random));
-    write_cell(m, index, ScoreEntry{score, shift, static_cast<uint8_t>(random() % 2)});
+    return ScoreEntry{score, shift, static_cast<uint8_t>(random() % 2)};
 }
 
-// Plays a whole run on a random matrix: after every merge the cells of the merged pair's
-// slots change as the line update changes them (fresh random results for occupied
-// slots, the sentinel otherwise), and the refreshed row bests must equal those of the
-// full pass bit for bit, so both choose the same pair.
+int64_t index_of_pair(int32_t x, int32_t y, int32_t n) {
+    const CellPosition cell = fold_pair(x, y, n);
+    return cell_index(n, cell.row, cell.col);
+}
+
+// Plays a whole run on two random matrices: the full pass's, where after every merge
+// the cells of the merged pair's slots change as the plain line update changes them
+// (fresh random results for occupied slots, the sentinel otherwise), and the tool's,
+// which gets the same fresh results and nothing else: the cells of the emptied slot get
+// random scores instead of the sentinel, which its reads must not see. The tool's
+// refresh (every live row absorbs its fresh cells, then the rows of C and E are
+// refreshed) must leave the live rows' entries of the full pass bit for bit, so both
+// choose the same pair.
 void play_run(int32_t n, uint32_t seed) {
     std::mt19937 random(seed);
-    ScoreMatrix m = allocate_score_matrix(n);
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < n; ++j) bestscore_wipe_kernel(i, j, n, m);
+    ScoreMatrix full_matrix = allocate_score_matrix(n);
+    ScoreMatrix tool_matrix = allocate_score_matrix(n);
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            bestscore_wipe_kernel(i, j, n, full_matrix);
+            bestscore_wipe_kernel(i, j, n, tool_matrix);
+        }
+    }
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t j = i + 1; j < n; ++j) {
-            const CellPosition cell = fold_pair(i, j, n);
-            write_random_cell(m, cell_index(n, cell.row, cell.col), random);
+            const ScoreEntry entry = random_entry(random);
+            write_cell(full_matrix, index_of_pair(i, j, n), entry);
+            write_cell(tool_matrix, index_of_pair(i, j, n), entry);
         }
     }
     std::vector<int32_t> occupied(n, 1);
+    OccupiedSlots tool_occupied(n);
+    const auto row_is_live = [&](int32_t r) {
+        int32_t slots[2];
+        slots_of_row(r, n, slots);
+        return (slots[0] >= 0 && occupied[slots[0]]) || (slots[1] >= 0 && occupied[slots[1]]);
+    };
     const int32_t rows = score_matrix_rows(n);
     std::vector<RowBest> cached(rows), full(rows);
-    select_all_rows(n, m, cached.data());
+    std::vector<ScoreEntry> with_cluster(n);
+    select_all_rows(n, tool_matrix, cached.data());
     for (int32_t k = 1; k < n; ++k) {
-        select_all_rows(n, m, full.data());
+        select_all_rows(n, full_matrix, full.data());
         for (int32_t r = 0; r < rows; ++r) {
+            if (!row_is_live(r)) continue;  // left out of the tool's choice for good
             ASSERT_TRUE(same_bits(cached[r], full[r]))
                 << "seed " << seed << " n " << n << " merge " << k << " row " << r;
         }
@@ -89,19 +114,38 @@ void play_run(int32_t n, uint32_t seed) {
         }
         ASSERT_TRUE(occupied[C] && occupied[E] && C < E);
         occupied[E] = 0;
+        tool_occupied.empty(E);
         for (int32_t a = 0; a < n; ++a) {
-            if (a != E) set_cell_score(m, cell_index(n, fold_pair(a, E, n).row, fold_pair(a, E, n).col), SENTINEL_SCORE);
-            const CellPosition with_cluster = fold_pair(a, C, n);
-            const int64_t index = cell_index(n, with_cluster.row, with_cluster.col);
-            if (a != C && a != E && occupied[a]) {
-                write_random_cell(m, index, random);
-            } else if (a != E) {
-                set_cell_score(m, index, SENTINEL_SCORE);
+            if (a == E) continue;
+            set_cell_score(full_matrix, index_of_pair(a, E, n), SENTINEL_SCORE);
+            set_cell_score(tool_matrix, index_of_pair(a, E, n), random_score(random));
+            const int64_t index = index_of_pair(a, C, n);
+            if (a != C && occupied[a]) {
+                with_cluster[a] = random_entry(random);
+                write_cell(full_matrix, index, with_cluster[a]);
+                write_cell(tool_matrix, index, with_cluster[a]);
+            } else {
+                set_cell_score(full_matrix, index, SENTINEL_SCORE);
             }
         }
-        refresh_row_bests(n, C, E, m, cached.data());
+        for (int32_t r = 0; r < rows; ++r) {
+            if (!row_is_live(r) || row_holds_merged_slot(r, n, C, E)) continue;
+            int32_t slots[2];
+            slots_of_row(r, n, slots);
+            FreshCells fresh{{nullptr, nullptr}};
+            for (int s = 0; s < 2; ++s) {
+                if (slots[s] >= 0 && slots[s] < C && occupied[slots[s]]) fresh.of_slot[s] = &with_cluster[slots[s]];
+            }
+            absorb_fresh_cells(r, n, C, E, fresh, tool_matrix, tool_occupied, cached.data());
+        }
+        refresh_merged_row(row_of_slot(C, n), n, C, E, tool_matrix, tool_occupied, cached.data());
+        const int32_t rowE = row_of_slot(E, n);
+        if (rowE != row_of_slot(C, n) && row_is_live(rowE)) {
+            refresh_merged_row(rowE, n, C, E, tool_matrix, tool_occupied, cached.data());
+        }
     }
-    release_score_matrix(m);
+    release_score_matrix(full_matrix);
+    release_score_matrix(tool_matrix);
 }
 
 // Few threads: the passes are tiny here, and a team of the machine's size would spend
@@ -124,7 +168,7 @@ TEST(RowBestCache, AgreesWithTheFullPassOnRandomRunsWithTies) {
     }
 }
 
-TEST(RowBestCache, AgreesOnFixedSeedsWithSeveralThreads) {
+TEST(RowBestCache, AgreesOnFixedSeeds) {
     const SmallTeam team(3);
     for (uint32_t seed : {1u, 2u, 3u, 12345u, 99991u}) {
         for (int32_t n : {2, 3, 4, 5, 8, 31, 64}) {
