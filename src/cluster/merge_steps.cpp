@@ -21,16 +21,25 @@ namespace {
 struct SideSearches {
     SequencePair pairs[CELLS_PER_SEARCH_CALL];
     CellSlot cells[CELLS_PER_SEARCH_CALL];
+    int32_t cols[CELLS_PER_SEARCH_CALL];
     ScoreEntry results[CELLS_PER_SEARCH_CALL];
     int32_t count = 0;
 
-    // Records the search, whose line is asked for at once: the lines lie far from each
-    // other and arrive while the searches run. Returns where its result will be.
-    const ScoreEntry* add(SequencePair pair, CellSlot cell) {
+    // Records the search of the cell at `col` of its row, whose line is asked for at
+    // once: the lines lie far from each other and arrive while the searches run. Returns
+    // where its result will be.
+    const ScoreEntry* add(SequencePair pair, CellSlot cell, int32_t col) {
         __builtin_prefetch(cell.line, 1);
         pairs[count] = pair;
         cells[count] = cell;
+        cols[count] = col;
         return &results[count++];
+    }
+    // The best of the cells searched.
+    RowState best() const {
+        RowState state{SENTINEL_SCORE, 0};
+        for (int32_t k = 0; k < count; ++k) state = better_state(state, cell_state(results[k].score, cols[k]));
+        return state;
     }
     void search_and_write(const MergeUpdate& update) {
         if (count > 0) bestScores(update.pools, update.settings, pairs, count, results);
@@ -52,6 +61,8 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
     SideSearches cluster_first;
     SideSearches cluster_second;
     FreshCells fresh[ROWS_PER_CALL];
+    RowState cluster_cells{SENTINEL_SCORE, 0};  // C's cells in C's row: those with C first
+    RowChoice choice = NO_ROW_CHOSEN;
     for (int32_t from = begin; from < end; from += ROWS_PER_CALL) {
         const int32_t to = end - from < ROWS_PER_CALL ? end : from + ROWS_PER_CALL;
         cluster_first.count = 0;
@@ -59,6 +70,8 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
         for (int32_t i = from; i < to; ++i) {
             int32_t slots[2];
             slots_of_row(rows[i], n, slots);
+            // Its entry is refreshed after the searches.
+            __builtin_prefetch(&update.rowBest[rows[i]], 1);
             FreshCells& row_fresh = fresh[i - from] = FreshCells{{nullptr, nullptr}};
             for (int k = 0; k < 2; ++k) {
                 const int32_t x = slots[k];
@@ -67,36 +80,41 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
                 if (!occupied.holds(x) || x == C) continue;
                 const CellPosition cell = fold_pair(x, C, n);
                 const CellSlot place = cell_slot(*update.matrix, cell_index(n, cell.row, cell.col));
-                const ScoreEntry* result = x < C ? cluster_second.add({slt[x], slt[C]}, place)
-                                                 : cluster_first.add({slt[C], slt[x]}, place);
+                const ScoreEntry* result = x < C ? cluster_second.add({slt[x], slt[C]}, place, cell.col)
+                                                 : cluster_first.add({slt[C], slt[x]}, place, cell.col);
                 // {x, C} with x < C lies in x's row, this one.
                 if (x < C) row_fresh.of_slot[k] = result;
             }
         }
         cluster_first.search_and_write(update);
         cluster_second.search_and_write(update);
+        cluster_cells = better_state(cluster_cells, cluster_first.best());
         for (int32_t i = from; i < to; ++i) {
-            if (!row_holds_merged_slot(rows[i], n, C, update.E)) {
-                absorb_fresh_cells(rows[i], n, C, update.E, fresh[i - from], *update.matrix, occupied,
-                                   update.rowBest);
-            }
+            if (row_holds_merged_slot(rows[i], n, C, update.E)) continue;
+            absorb_fresh_cells(rows[i], n, C, update.E, fresh[i - from], *update.matrix, occupied, update.rowBest);
+            choice = better_choice(choice, row_choice(update.rowBest, rows[i]));
         }
     }
+    update.findings->add(cluster_cells, choice);
 }
 
-void finish_update(const MergeUpdate& update, LiveRows& live) {
+RowChoice finish_update(const MergeUpdate& update, LiveRows& live) {
     const int32_t n = update.n;
     const OccupiedSlots& occupied = *update.occupied;
     const int32_t rowC = row_of_slot(update.C, n);
     const int32_t rowE = row_of_slot(update.E, n);
-    refresh_merged_row(rowC, n, update.C, update.E, *update.matrix, occupied, update.rowBest);
-    if (rowE == rowC) return;
+    refresh_merged_row(rowC, n, update.C, update.E, *update.matrix, occupied, &update.findings->cluster_cells(),
+                       update.rowBest);
+    const RowChoice choice = better_choice(update.findings->choice(), row_choice(update.rowBest, rowC));
+    if (rowE == rowC) return choice;
     int32_t slots[2];
     slots_of_row(rowE, n, slots);
     if (occupied.holds(slots[0]) || occupied.holds(slots[1])) {
-        refresh_merged_row(rowE, n, update.C, update.E, *update.matrix, occupied, update.rowBest);
-        return;
+        // Row E holds no pair of C's: rowC is the only row that does.
+        refresh_merged_row(rowE, n, update.C, update.E, *update.matrix, occupied, nullptr, update.rowBest);
+        return better_choice(choice, row_choice(update.rowBest, rowE));
     }
     const auto place = std::lower_bound(live.rows.begin(), live.rows.end(), rowE);
     if (place != live.rows.end() && *place == rowE) live.rows.erase(place);
+    return choice;
 }

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
+#include "cluster/pair_choice.h"
 #include "cluster/score_matrix.h"
 #include "cluster/slot_rows.h"
 #include "core/records.h"
@@ -28,6 +30,29 @@ struct LiveRows {
 // All rows with a slot: 0 ... n/2 - 1, and n/2 for odd n.
 LiveRows all_live_rows(int32_t n);
 
+// What the chunks of one update find on their way, each chunk's part added as it ends
+// (in any order): the best of C's cells in C's row, which are all searched again, and
+// the choice among the rows the chunks refreshed (every live row but those of C and E).
+class UpdateFindings {
+public:
+    void reset() {
+        cluster_cells_ = RowState{SENTINEL_SCORE, 0};
+        choice_ = NO_ROW_CHOSEN;
+    }
+    void add(const RowState& cluster_cells, const RowChoice& choice) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        cluster_cells_ = better_state(cluster_cells_, cluster_cells);
+        choice_ = better_choice(choice_, choice);
+    }
+    const RowState& cluster_cells() const { return cluster_cells_; }
+    const RowChoice& choice() const { return choice_; }
+
+private:
+    std::mutex lock_;
+    RowState cluster_cells_{SENTINEL_SCORE, 0};
+    RowChoice choice_ = NO_ROW_CHOSEN;
+};
+
 // What one merge's update reads and writes.
 struct MergeUpdate {
     int32_t n;
@@ -36,6 +61,7 @@ struct MergeUpdate {
     ScoreMatrix* matrix;
     RowBest* rowBest;
     const OccupiedSlots* occupied;  // slot E already emptied
+    UpdateFindings* findings;       // reset before the update
     SearchPools pools;
     SearchSettings settings;
 };
@@ -48,6 +74,7 @@ struct MergeUpdate {
 void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end);
 
 // Step 4, after update_rows has covered every live row: the rows of C and E are
-// refreshed (refresh_merged_row), and the row of E leaves the list when it holds no
-// occupied slot any more.
-void finish_update(const MergeUpdate& update, LiveRows& live);
+// refreshed (refresh_merged_row, C's cells from the findings), and the row of E leaves
+// the list when it holds no occupied slot any more. Returns the choice among every live
+// row, the findings' and the two refreshed here.
+RowChoice finish_update(const MergeUpdate& update, LiveRows& live);

@@ -47,6 +47,30 @@ bool absorb_cell(RowState& state, int32_t col, float v) {
     return true;
 }
 
+RowState cell_state(float v, int32_t col) {
+    if (v > SENTINEL_SCORE) return {v, col};
+    return {SENTINEL_SCORE, 0};
+}
+
+RowState better_state(const RowState& a, const RowState& b) {
+    if (a.best > b.best) return a;
+    if (b.best > a.best) return b;
+    if (a.best == SENTINEL_SCORE) return {SENTINEL_SCORE, 0};
+    return a.col < b.col ? a : b;
+}
+
+RowChoice row_choice(const RowBest* rowBest, int32_t r) {
+    if (rowBest[r].score > SENTINEL_SCORE) return {rowBest[r].score, r};
+    return NO_ROW_CHOSEN;
+}
+
+RowChoice better_choice(const RowChoice& a, const RowChoice& b) {
+    // Only choices above the sentinel carry a row, so NaN is never among them.
+    if (b.row < 0) return a;
+    if (a.row < 0 || b.score > a.score || (b.score == a.score && b.row < a.row)) return b;
+    return a;
+}
+
 namespace {
 
 // The cells of row r that hold the pairs (x, j > x) of slot x: columns x+1 ... n-1 for
@@ -75,15 +99,6 @@ RowState scanned_state(const ScoreMatrix& matrix, const OccupiedSlots& occupied,
     const float best = greatest_live_cell_score(matrix, row + half.from, row + half.to, live, SENTINEL_SCORE);
     if (!(best > SENTINEL_SCORE)) return {SENTINEL_SCORE, 0};
     return {best, static_cast<int32_t>(first_live_cell_scoring(matrix, row + half.from, row + half.to, live, best) - row)};
-}
-
-// The best of two sets of cells of one row, each with its best: the higher score, ties
-// to the lower column; nothing above the sentinel in either gives column 0.
-RowState better_state(const RowState& a, const RowState& b) {
-    if (a.best > b.best) return a;
-    if (b.best > a.best) return b;
-    if (a.best == SENTINEL_SCORE) return {SENTINEL_SCORE, 0};
-    return a.col < b.col ? a : b;
 }
 
 RowBest row_best_of_entry(const ScoreEntry& entry, int32_t row, int32_t col) {
@@ -153,7 +168,7 @@ void absorb_fresh_cells(int32_t r, int32_t n, int32_t C, int32_t E, const FreshC
 }
 
 void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                        const OccupiedSlots& occupied, RowBest* rowBest) {
+                        const OccupiedSlots& occupied, const RowState* cluster_cells, RowBest* rowBest) {
     SlotCells halves[2];
     halves_of_row(r, n, occupied, halves);
     const RowState cached = state_of_entry(rowBest[r]);
@@ -161,7 +176,9 @@ void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreM
     RowState kept{SENTINEL_SCORE, 0};    // the best of the other cells
     for (const SlotCells& half : halves) {
         // E's pairs all count as the sentinel now; C's were all searched again.
-        if (half.slot == C) merged = better_state(merged, scanned_state(matrix, occupied, r, half));
+        if (half.slot == C) {
+            merged = better_state(merged, cluster_cells != nullptr ? *cluster_cells : scanned_state(matrix, occupied, r, half));
+        }
         // Cells of no pair or of an emptied slot's: nothing above the sentinel.
         if (half.slot == C || half.slot == E || !occupied.holds(half.slot)) continue;
         const bool holds_cached = cached.best > SENTINEL_SCORE && cached.col >= half.from && cached.col < half.to;

@@ -17,6 +17,37 @@ void select_all_rows(int32_t n, const ScoreMatrix& matrix, RowBest* rowBest);
 void select_rows(int32_t n, int32_t first_row, int32_t end_row, const ScoreMatrix& matrix,
                  RowBest* rowBest);
 
+// A row's best as the refresh absorbs changed cells: best is the entry's score when it
+// lies above the sentinel and the sentinel otherwise, col its column (0 with the
+// sentinel).
+struct RowState {
+    float best;
+    int32_t col;
+};
+RowState state_of_entry(const RowBest& entry);
+
+// Absorbs the changed cell at col with score v into the state of a row whose other
+// cells did not change since; false when the row must be scanned again.
+bool absorb_cell(RowState& state, int32_t col, float v);
+
+// The state of the part of a row made of the one cell at col with score v, and the
+// best of two parts from their states: the higher score, ties to the lower column,
+// nothing above the sentinel in either giving column 0. Parts may be combined in any
+// order.
+RowState cell_state(float v, int32_t col);
+RowState better_state(const RowState& a, const RowState& b);
+
+// The choice among some rows: the one whose entry scores highest, strictly above the
+// sentinel, ties to the lower row; row -1 when none does (NaN never wins). Choices among
+// parts of the rows may be combined in any order.
+struct RowChoice {
+    float score;
+    int32_t row;
+};
+constexpr RowChoice NO_ROW_CHOSEN{SENTINEL_SCORE, -1};
+RowChoice row_choice(const RowBest* rowBest, int32_t r);
+RowChoice better_choice(const RowChoice& a, const RowChoice& b);
+
 // The tool's holder leaves the cells of the pairs of emptied slots as they are (see
 // merge_loop.h); the functions below read the matrix through `occupied`, as if those
 // cells held the sentinel (their shift and flag as they stand), which is what the other
@@ -50,22 +81,11 @@ void absorb_fresh_cells(int32_t r, int32_t n, int32_t C, int32_t E, const FreshC
 // The refresh of a row that holds the pairs (x, j > x) of slot C or of slot E, from its
 // entry as it was before the merge: the cells of C's pairs are scanned, E's count as the
 // sentinel, and the cells of the row's other slot are scanned only when the entry lay
-// among C's or E's cells or the absorption of its changed cells needs it.
+// among C's or E's cells or the absorption of its changed cells needs it. With
+// `cluster_cells`, the best of C's cells as the update found it from its searches'
+// results, C's cells are not read at all.
 void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                        const OccupiedSlots& occupied, RowBest* rowBest);
-
-// A row's best as the refresh absorbs changed cells: best is the entry's score when it
-// lies above the sentinel and the sentinel otherwise, col its column (0 with the
-// sentinel).
-struct RowState {
-    float best;
-    int32_t col;
-};
-RowState state_of_entry(const RowBest& entry);
-
-// Absorbs the changed cell at col with score v into the state of a row whose other
-// cells did not change since; false when the row must be scanned again.
-bool absorb_cell(RowState& state, int32_t col, float v);
+                        const OccupiedSlots& occupied, const RowState* cluster_cells, RowBest* rowBest);
 
 // Among the rows numbered in `rows` (increasing), the one whose entry scores highest,
 // strictly above the sentinel, ties to the lower row; -1 when no entry does. NaN never

@@ -58,12 +58,16 @@ void FullPassRows::update(const MergedPair& merged, const SearchPools& pools) {
 void FullPassRows::refresh(const MergedPair&) { select_all_rows(n_, matrix_, rowBest_); }
 
 bool TeamRows::choose(RowBest& best) {
+    if (refreshed_) return chosen_entry(rowBest_, refreshed_choice_.row, best);
     return chosen_entry(rowBest_, choose_row_among(rowBest_, live_.rows), best);
 }
 
 void TeamRows::update(const MergedPair& merged, const SearchPools& pools) {
     occupied_.empty(merged.E);
-    last_update_ = MergeUpdate{n_, merged.C, merged.E, &matrix_, rowBest_, &occupied_, pools, current_settings()};
+    findings_.reset();
+    refreshed_ = false;
+    last_update_ = MergeUpdate{n_, merged.C, merged.E, &matrix_, rowBest_, &occupied_, &findings_, pools,
+                               current_settings()};
     const int32_t count = static_cast<int32_t>(live_.rows.size());
     const int32_t cluster_length = first_track_length_in_slot(merged.C);
     const bool worth_sharing = share_always_ || update_worth_sharing(n_ - merged.k, cluster_length);
@@ -75,4 +79,7 @@ void TeamRows::update(const MergedPair& merged, const SearchPools& pools) {
     }
 }
 
-void TeamRows::refresh(const MergedPair&) { finish_update(last_update_, live_); }
+void TeamRows::refresh(const MergedPair&) {
+    refreshed_choice_ = finish_update(last_update_, live_);
+    refreshed_ = true;
+}

@@ -37,7 +37,8 @@ public:
 // The tool's holder: the choice among the live rows, the update of the live rows shared
 // with a team of `threads` between short waits when it is worth waking them (or after
 // every merge, with share_always), each row's best refreshed from its changed cells as
-// soon as they are written; the refresh step scans the rows of C and E again. The cells
+// soon as they are written and the choice among them made on the way; the refresh step
+// brings the rows of C and E up to date and completes the choice. The cells
 // of emptied slots are never written again: every read takes them as the sentinel.
 class TeamRows : public WholeMatrixRows {
 public:
@@ -53,5 +54,9 @@ private:
     bool share_always_;
     LiveRows live_;
     OccupiedSlots occupied_;
+    UpdateFindings findings_;
+    // The choice among the live rows that the last refresh found, for the next choose.
+    bool refreshed_ = false;
+    RowChoice refreshed_choice_ = NO_ROW_CHOSEN;
     MergeUpdate last_update_{};  // the update that the refresh completes
 };

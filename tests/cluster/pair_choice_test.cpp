@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -88,8 +89,8 @@ void play_run(int32_t n, uint32_t seed) {
     std::vector<RowBest> cached(rows), full(rows);
     std::vector<ScoreEntry> with_cluster(n);
     select_all_rows(n, tool_matrix, cached.data());
+    select_all_rows(n, full_matrix, full.data());
     for (int32_t k = 1; k < n; ++k) {
-        select_all_rows(n, full_matrix, full.data());
         for (int32_t r = 0; r < rows; ++r) {
             if (!row_is_live(r)) continue;  // left out of the tool's choice for good
             ASSERT_TRUE(same_bits(cached[r], full[r]))
@@ -128,7 +129,13 @@ void play_run(int32_t n, uint32_t seed) {
                 set_cell_score(full_matrix, index, SENTINEL_SCORE);
             }
         }
-        for (int32_t r = 0; r < rows; ++r) {
+        // The rows refreshed in an order of their own, and C's cells in C's row (those of
+        // the slots after C) combined in another, as the chunks of a team would.
+        std::vector<int32_t> order(rows), after_cluster;
+        for (int32_t r = 0; r < rows; ++r) order[r] = r;
+        std::shuffle(order.begin(), order.end(), random);
+        RowChoice choice = NO_ROW_CHOSEN;
+        for (const int32_t r : order) {
             if (!row_is_live(r) || row_holds_merged_slot(r, n, C, E)) continue;
             int32_t slots[2];
             slots_of_row(r, n, slots);
@@ -137,12 +144,29 @@ void play_run(int32_t n, uint32_t seed) {
                 if (slots[s] >= 0 && slots[s] < C && occupied[slots[s]]) fresh.of_slot[s] = &with_cluster[slots[s]];
             }
             absorb_fresh_cells(r, n, C, E, fresh, tool_matrix, tool_occupied, cached.data());
+            choice = better_choice(choice, row_choice(cached.data(), r));
         }
-        refresh_merged_row(row_of_slot(C, n), n, C, E, tool_matrix, tool_occupied, cached.data());
+        for (int32_t x = C + 1; x < n; ++x) {
+            if (occupied[x]) after_cluster.push_back(x);
+        }
+        std::shuffle(after_cluster.begin(), after_cluster.end(), random);
+        RowState cluster_cells{SENTINEL_SCORE, 0};
+        for (const int32_t x : after_cluster) {
+            cluster_cells = better_state(cluster_cells, cell_state(with_cluster[x].score, fold_pair(x, C, n).col));
+        }
+        // Every other merge scans C's cells instead.
+        const int32_t rowC = row_of_slot(C, n);
+        refresh_merged_row(rowC, n, C, E, tool_matrix, tool_occupied, k % 2 == 0 ? &cluster_cells : nullptr,
+                           cached.data());
+        choice = better_choice(choice, row_choice(cached.data(), rowC));
         const int32_t rowE = row_of_slot(E, n);
-        if (rowE != row_of_slot(C, n) && row_is_live(rowE)) {
-            refresh_merged_row(rowE, n, C, E, tool_matrix, tool_occupied, cached.data());
+        if (rowE != rowC && row_is_live(rowE)) {
+            refresh_merged_row(rowE, n, C, E, tool_matrix, tool_occupied, nullptr, cached.data());
+            choice = better_choice(choice, row_choice(cached.data(), rowE));
         }
+        // The choice among the live rows, made on the way, is the full pass's.
+        select_all_rows(n, full_matrix, full.data());
+        ASSERT_EQ(choice.row, choose_row(full.data(), rows)) << "seed " << seed << " n " << n << " merge " << k;
     }
     release_score_matrix(full_matrix);
     release_score_matrix(tool_matrix);
