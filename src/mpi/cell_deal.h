@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct CellDeal {
     int32_t n = 0;
@@ -28,3 +29,11 @@ struct CellDeal {
 
 // The deal of the cells of a matrix of n slots for process `rank` of `ranks`.
 CellDeal deal_cells(int32_t n, int rank, int ranks);
+
+// The rows 0 ... rows-1 in the order the fill takes them here: rows r and r + R hold
+// the same columns, hence pairs with sequences of the same two classes mod R (j right
+// of the diagonal, n-1-j left of it), so the rows are taken in groups of equal r mod R.
+// The sequences a group's rows read, at most 3/(2R) of all, stay in the caches from
+// one row to the next; in row order every row reads other classes, and R rows the whole
+// input.
+std::vector<int32_t> fill_row_order(int32_t rows, int ranks);

@@ -124,10 +124,12 @@ void fill_rank_cells(RankCells& cells, const SearchPools& pools, int32_t progres
     const double pairs = 0.5 * n * (n - 1.0) / deal.ranks;
     const int threads = threads_for_work(pair_searches_nanoseconds(pairs));
     const int32_t rows = cells.rows;
+    const std::vector<int32_t> order = fill_row_order(rows, deal.ranks);
     // Rows handed out one at a time (each holds about (n-1)/R of this process's
     // pairs): a thread that loses its core for a while holds up the end by one row.
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t i = 0; i < rows; ++i) {
+        const int32_t r = order[i];
         int32_t slots[2];
         slots_of_row(r, n, slots);
         CellSearches searches(pools, cells.stored, settings);

@@ -79,3 +79,39 @@ TEST(CellDeal, EverySlotsPairsAndTheWholeFillShareOutEvenly) {
         }
     }
 }
+
+// Every row filled once, and the rows of a group (consecutive in the order) read few
+// sequences between them: those of two classes mod R, half of the second.
+TEST(CellDeal, TheFillTakesRowsGroupedByTheSequencesTheyRead) {
+    for (int ranks = 1; ranks <= 8; ++ranks) {
+        for (const int32_t n : {1, 2, 9, 64, 101}) {
+            SCOPED_TRACE(testing::Message() << n << " slots, " << ranks << " processes");
+            const int32_t rows = score_matrix_rows(n);
+            const std::vector<int32_t> order = fill_row_order(rows, ranks);
+            std::vector<int32_t> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            ASSERT_EQ(static_cast<int32_t>(sorted.size()), rows);
+            for (int32_t r = 0; r < rows; ++r) EXPECT_EQ(sorted[r], r);
+            for (int p = 0; p < ranks; ++p) {
+                const CellDeal deal = deal_cells(n, p, ranks);
+                // The sequences of the pairs of the group's rows held here.
+                std::set<int32_t> group_read;
+                int32_t group = -1;
+                for (const int32_t r : order) {
+                    ASSERT_GE(r % ranks, group) << "row " << r << " apart from its group";
+                    if (r % ranks != group) {
+                        group = r % ranks;
+                        group_read.clear();
+                    }
+                    for (int32_t c = 0; c < n; ++c) {
+                        if (c == r || !deal.holds(r, c)) continue;
+                        int32_t A = 0, B = 0;
+                        unfold_cell(static_cast<uint16_t>(r), static_cast<uint16_t>(c), n, A, B);
+                        group_read.insert(B);  // A is the row's own slot
+                    }
+                    EXPECT_LE(static_cast<int32_t>(group_read.size()), 3 * n / (2 * ranks) + 2);
+                }
+            }
+        }
+    }
+}
