@@ -20,9 +20,19 @@ struct CellDeal {
 
     bool holds(int32_t row, int32_t col) const { return (row + col) % ranks == rank; }
     // The first column of row `row` held here: the one with (row + col) mod R == rank.
-    int32_t first_column(int32_t row) const { return ((rank - row) % ranks + ranks) % ranks; }
+    int32_t first_column(int32_t row) const { return modulo(rank - row); }
     // The column of the k-th cell of row `row` stored here (increasing with k).
     int32_t column_at(int32_t row, int32_t k) const { return k * ranks + first_column(row); }
+    // The classes mod R of the slots a whose pair with slot s is held here: a + s ≡ rank
+    // where the pair's lower slot lies in the first half of the slots (the cell is
+    // (min, max)), 2n - 2 - a - s ≡ rank where both lie in the second (the fold). Writes
+    // one or two classes, returns how many.
+    int partner_classes(int32_t s, int32_t classes[2]) const {
+        classes[0] = modulo(rank - s);
+        classes[1] = modulo(2 * n - 2 - s - rank);
+        return classes[1] == classes[0] ? 1 : 2;
+    }
+    int32_t modulo(int32_t value) const { return (value % ranks + ranks) % ranks; }
     // Where cell (row, col), held here, is stored.
     int64_t stored_index(int32_t row, int32_t col) const { return int64_t{row} * columns + col / ranks; }
 };

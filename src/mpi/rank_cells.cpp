@@ -1,6 +1,7 @@
 #include "mpi/rank_cells.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +87,24 @@ void erase_sorted(std::vector<T>& values, T value) {
     if (place != values.end() && *place == value) values.erase(place);
 }
 
+// The classes of the occupied slots a whose cells {a, C} or {a, E} can be held here,
+// each once, -1 after the last: every other slot's pairs with C and E are another
+// process's.
+std::array<int32_t, 4> merge_classes(const CellDeal& deal, int32_t C, int32_t E) {
+    std::array<int32_t, 4> classes{-1, -1, -1, -1};
+    int count = 0;
+    for (const int32_t s : {C, E}) {
+        int32_t partners[2];
+        const int found = deal.partner_classes(s, partners);
+        for (int k = 0; k < found; ++k) {
+            if (std::find(classes.begin(), classes.begin() + count, partners[k]) == classes.begin() + count) {
+                classes[count++] = partners[k];
+            }
+        }
+    }
+    return classes;
+}
+
 }  // namespace
 
 const RowBest NO_OFFER = empty_entry(0xFFFF, 0xFFFF);
@@ -100,8 +119,8 @@ RankCells allocate_rank_cells(int32_t n, int rank, int ranks) {
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int64_t i = 0; i < count; ++i) write_cell(cells.stored, i, ScoreEntry{SENTINEL_SCORE, 0, 0});
     cells.liveRows = all_live_rows(n).rows;
-    cells.liveSlots.resize(n > 0 ? n : 0);
-    for (int32_t x = 0; x < n; ++x) cells.liveSlots[x] = x;
+    cells.liveSlots.resize(ranks);
+    for (int32_t x = 0; x < n; ++x) cells.liveSlots[x % ranks].push_back(x);
     return cells;
 }
 
@@ -171,7 +190,7 @@ void plan_merge_cells(RankCells& cells, int32_t C, int32_t E, MergeCells& merge)
     merge.searches.clear();
     merge.changed.clear();
     merge.cluster_second.clear();
-    erase_sorted(cells.liveSlots, E);
+    erase_sorted(cells.liveSlots[E % deal.ranks], E);
     const auto held = [&](int64_t index, CellPosition& cell) {
         cell = CellPosition{static_cast<int32_t>(index / n), static_cast<int32_t>(index % n)};
         return deal.holds(cell.row, cell.col);
@@ -185,17 +204,20 @@ void plan_merge_cells(RankCells& cells, int32_t C, int32_t E, MergeCells& merge)
         write_cell(cells.stored, stored, entry);
         merge.changed.push_back(cell);
     };
-    for (const int32_t a : cells.liveSlots) {
-        // The emptied slot is gone from the list; the cluster's own pairs are planned
-        // by the other slots, and its pair with E below.
-        if (a == C) continue;
-        const LineUpdate plan = plan_line_update(a, n, C, E, slt);
-        for (int k = 0; k < plan.sentinels; ++k) write_sentinel(plan.sentinel_cells[k]);
-        CellPosition cell;
-        if (!plan.search_needed || !held(plan.search_cell, cell)) continue;
-        const CellSearch search{plan.pair, deal.stored_index(cell.row, cell.col)};
-        (plan.pair.first == slt[C] ? merge.searches : merge.cluster_second).push_back(search);
-        merge.changed.push_back(cell);
+    for (const int32_t group : merge_classes(deal, C, E)) {
+        if (group < 0) break;
+        for (const int32_t a : cells.liveSlots[group]) {
+            // The emptied slot is gone from the list; the cluster's own pairs are planned
+            // by the other slots, and its pair with E below.
+            if (a == C) continue;
+            const LineUpdate plan = plan_line_update(a, n, C, E, slt);
+            for (int k = 0; k < plan.sentinels; ++k) write_sentinel(plan.sentinel_cells[k]);
+            CellPosition cell;
+            if (!plan.search_needed || !held(plan.search_cell, cell)) continue;
+            const CellSearch search{plan.pair, deal.stored_index(cell.row, cell.col)};
+            (plan.pair.first == slt[C] ? merge.searches : merge.cluster_second).push_back(search);
+            merge.changed.push_back(cell);
+        }
     }
     const CellPosition merged = fold_pair(C, E, n);
     write_sentinel(cell_index(n, merged.row, merged.col));

@@ -21,8 +21,9 @@ struct RankCells {
     // The rows that still hold an occupied slot, increasing; the others hold nothing
     // but the sentinel.
     std::vector<int32_t> liveRows;
-    // The occupied slots, increasing.
-    std::vector<int32_t> liveSlots;
+    // The occupied slots by class mod R (liveSlots[x % R] holds x), increasing in each: a
+    // merge visits only the classes whose pairs with C or E can be held here.
+    std::vector<std::vector<int32_t>> liveSlots;
 };
 
 // Allocates the cells held (the message names this process's request) and wipes them.

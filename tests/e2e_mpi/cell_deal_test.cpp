@@ -115,3 +115,27 @@ TEST(CellDeal, TheFillTakesRowsGroupedByTheSequencesTheyRead) {
         }
     }
 }
+
+// A merge visits only the slots of the classes partner_classes names: a pair held here
+// outside them would never be rescored.
+TEST(CellDeal, EveryPairHeldHereHasItsPartnerInANamedClass) {
+    for (int ranks = 1; ranks <= 8; ++ranks) {
+        for (const int32_t n : {2, 3, 9, 16, 101}) {
+            SCOPED_TRACE(testing::Message() << n << " slots, " << ranks << " processes");
+            for (int p = 0; p < ranks; ++p) {
+                const CellDeal deal = deal_cells(n, p, ranks);
+                for (int32_t s = 0; s < n; ++s) {
+                    int32_t classes[2];
+                    const int count = deal.partner_classes(s, classes);
+                    for (int32_t a = 0; a < n; ++a) {
+                        if (a == s) continue;
+                        const CellPosition cell = fold_pair(a, s, n);
+                        if (!deal.holds(cell.row, cell.col)) continue;
+                        const bool named = classes[0] == a % ranks || (count == 2 && classes[1] == a % ranks);
+                        EXPECT_TRUE(named) << "pair " << s << ", " << a;
+                    }
+                }
+            }
+        }
+    }
+}
