@@ -7,6 +7,7 @@
 
 struct IntervalSums;
 struct PreparedTrack;
+struct SearchTrack;
 
 struct FilterSteps {
     // The style's values of in[0 ... len - 1] into p (values, prefix sums of squares,
@@ -26,4 +27,10 @@ struct FilterSteps {
     // The same from spectra kept in single precision.
     void (*multiply_kept_spectra)(const float* p, const float* q, int bins, bool conjugate, double scale,
                                   double* product);
+    // The candidates' exact scores: out[i] = calcTrkScore(A, B, shifts[i], normType,
+    // scoreType) of the tracks the views stand for, bit for bit, at count increasing
+    // shifts within +-1025 (the kernel's track scores, the shifts' chains of additions
+    // interleaved).
+    void (*score_shifts)(const SearchTrack& A, const SearchTrack& B, const int* shifts, int count, int normType,
+                         int scoreType, float* out);
 };

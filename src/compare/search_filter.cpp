@@ -25,7 +25,8 @@ struct SideScratch {
     double magnitude[MOST_SHIFTS];
     int candidate[MOST_SHIFTS];  // the candidates' k, increasing
     int candidates;
-    float exact[MOST_SHIFTS];
+    int shift[MOST_SHIFTS];    // the candidates' shifts
+    float exact[MOST_SHIFTS];  // and their sequence scores
 };
 
 struct FilterScratch {
@@ -43,7 +44,6 @@ IntervalSums sums_of(SideScratch& side) { return {side.approx, side.error, side.
 FilterOutcome filter_search(const PairSearch& search, const SearchContext& context) {
     const PairTracks& tracks = search.tracks;
     const ShiftRange range = search.range;
-    const TrackScoresKernel kernel = context.set.track_scores;
     const FilterSteps& steps = *context.set.filter;
     const ptrdiff_t N = tracks.ntracks;
     const int usemirroring = context.settings.usemirroring;
@@ -92,26 +92,22 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
     }
     if (4 * total > sides * count) return {false, total, sides * count};
 
-    // Exact scores over each run of consecutive candidates, into exact[k]: calcSeqScore's
-    // sum of the kernel's track scores in track order, from +0.
+    // The candidates' exact scores, exact[i] at candidate i: calcSeqScore's sum of the
+    // kernel's track scores in track order, from +0.
     float* track = filter_scratch.track;
     for (int m = 0; m < sides; ++m) {
         SideScratch& here = side[m];
-        for (int i = 0; i < here.candidates;) {
-            int end = i + 1;
-            while (end < here.candidates && here.candidate[end] == here.candidate[end - 1] + 1) ++end;
-            const int from = here.candidate[i];
-            const int run = here.candidate[end - 1] + 1 - from;
-            float* sum = here.exact + from;
-            for (int k = 0; k < run; ++k) sum[k] = 0.0f;
-            for (ptrdiff_t t = 0; t < N; ++t) {
-                const SearchTrack A = tracks.first(t);
-                const SearchTrack B = tracks.second(m, t);
-                if (!A.active || !B.active) continue;
-                kernel(A, B, first + from, run, normType, scoreType, track);
-                for (int k = 0; k < run; ++k) sum[k] += track[k];
-            }
-            i = end;
+        const int n = here.candidates;
+        for (int i = 0; i < n; ++i) {
+            here.shift[i] = first + here.candidate[i];
+            here.exact[i] = 0.0f;
+        }
+        for (ptrdiff_t t = 0; t < N; ++t) {
+            const SearchTrack A = tracks.first(t);
+            const SearchTrack B = tracks.second(m, t);
+            if (!A.active || !B.active) continue;
+            steps.score_shifts(A, B, here.shift, n, normType, scoreType, track);
+            for (int i = 0; i < n; ++i) here.exact[i] += track[i];
         }
     }
     // The plain scan restricted to the candidates (increasing shift, direct before
@@ -125,7 +121,7 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
         if (kd == count && km == count) break;
         const int m = kd <= km ? 0 : 1;
         const int k = m == 0 ? kd : km;
-        best.offer(side[m].exact[k], first + k, static_cast<uint8_t>(m));
+        best.offer(side[m].exact[next[m]], first + k, static_cast<uint8_t>(m));
         ++next[m];
     }
     *search.out = {best.score, static_cast<int16_t>(best.shift), best.mirrored};

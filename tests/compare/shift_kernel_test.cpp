@@ -97,6 +97,50 @@ TEST(ShiftKernels, EveryTrackScoreMatchesThePlainMeasure) {
     }
 }
 
+// The filter's exact scores at listed shifts: several windows of lanes in one block,
+// windows far apart (a block spanning both ends) or overlapping one vector's width,
+// single shifts and every shift.
+TEST(ShiftKernels, ScoresAtListedShiftsMatchThePlainMeasure) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kind(0, 3), percent(0, 99);
+    std::vector<float> out(2 * FARTHEST_DISTINCT_SHIFT + 1 + TRACK_SCORES_SLACK);
+    std::vector<std::pair<std::string, const FilterSteps*>> steps = {{"wide emulated", &filter_steps_wide_emulated()}};
+    for (const InstructionSet* target : fast_targets()) steps.push_back({target->name, target->filter});
+    for (const auto& [name, step] : steps) {
+        for (int round = 0; round < 200; ++round) {
+            const int lenA = random_length(rng), lenB = random_length(rng);
+            const int k = kind(rng);
+            const Track A = track_of(random_values(rng, lenA, k));
+            const Track B = track_of(random_values(rng, lenB, k));
+            const int first = -std::min(lenA + 40, FARTHEST_DISTINCT_SHIFT);
+            const int last = std::min(lenB + 40, FARTHEST_DISTINCT_SHIFT);
+            // Every shift, a sparse sprinkle, clusters of a few, or the two ends alone.
+            const int pattern = round % 4;
+            std::vector<int> shifts;
+            for (int s = first; s <= last; ++s) {
+                const bool taken = pattern == 0   ? true
+                                   : pattern == 1 ? percent(rng) < 4
+                                   : pattern == 2 ? (s % 37 + 37) % 37 < 3 || (s % 53 + 53) % 53 == 17
+                                                  : s == first || s == last;
+                if (taken) shifts.push_back(s);
+            }
+            if (shifts.empty()) shifts.push_back(std::uniform_int_distribution<int>(first, last)(rng));
+            const int n = static_cast<int>(shifts.size());
+            for (int style = 0; style <= 3; ++style) {
+                const int norm = percent(rng) % 4;
+                step->score_shifts(search_track_of(A), search_track_of(B), shifts.data(), n, norm, style, out.data());
+                for (int i = 0; i < n; ++i) {
+                    const float expected = calcTrkScore(A, B, shifts[i], norm, style);
+                    ASSERT_TRUE(same_bits(out[i], expected))
+                        << name << " seed " << seed << " lenA " << lenA << " lenB " << lenB << " s " << shifts[i]
+                        << " style " << style << " norm " << norm << ": " << out[i] << " vs " << expected;
+                }
+            }
+        }
+    }
+}
+
 TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
     TargetGuard guard;
     const unsigned seed = printed_seed();
