@@ -61,7 +61,11 @@
 //   each product is x y (1 + d) + e, so the float sum is within gamma_O sum|xy| + 2 O eta
 //   of X, and the quotient within (gamma_(O+2) sum|xy| + 3 O eta) / q + eta of X / q,
 //   with sum|xy| <= sqrt(Sx Sy) (Cauchy-Schwarz) <= (w Sx + Sy / w) / 2 for any w > 0. O <= 0 gives exactly 0 (style 0),
-//   O < 2 exactly the sentinel (style 3).
+//   O < 2 exactly the sentinel (style 3). Style 0's bound grows with the shift only
+//   through O and the overlap's Sx and Sy, each at most its value over the whole tracks
+//   (O <= min(lenA, lenB); the computed prefix sums never decrease, so fl(P[hi] - P[lo])
+//   <= P[len]): formed by the same operations from min(lenA, lenB), Px and Py, rounding
+//   to nearest being monotone, it is at least the bound of every shift, which all take.
 // Style 1, R = Px + Py - 2 X (the union's sum of squared differences, X = 0 without an
 // overlap), m = lenA + lenB - max(O, 0) terms, each (x - y)^2 or x^2 with up to three
 // roundings and an underflow: the float sum is within gamma_(m+3) R + 2 m eta of R.
@@ -140,7 +144,8 @@ struct IntervalScratch {
     PreparedTrack kept[KEPT_TRACKS];
     unsigned long clock = 0;
     // Per side, the second track of a search whose spectra are kept: prepared for that
-    // search alone, without the copy of its values that a later reuse would check.
+    // search alone, only as far as the bounds read it (prepare_totals), without the
+    // copy of its values that a later reuse would check.
     PreparedTrack single_use[2];
     double* correlation = make_correlation_buffer();
     double* convolution = make_correlation_buffer();
@@ -247,7 +252,7 @@ bool add_side(const FilterSteps& steps, PreparedTrack& x, const SearchTrack& B, 
     if (from_kept) {
         single->len = B.length;
         single->spectrum.size = 0;
-        steps.prepare_values(B.values, B.length, style, parameters, *single);
+        steps.prepare_totals(B.values, B.length, style, parameters, *single);
     }
     PreparedTrack& y = from_kept ? *single : prepared(steps, B, style, parameters);
     *y_out = &y;
