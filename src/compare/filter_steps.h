@@ -13,8 +13,8 @@ struct FilterSteps {
     // The style's values of in[0 ... len - 1] into p (values, prefix sums of squares,
     // norm, largest magnitude, whether bounded); p's other fields untouched.
     void (*prepare_values)(const float* in, int len, int style, const float* parameters, PreparedTrack& p);
-    // The same without the values, and for styles 0 and 1 without the prefix sums but
-    // the whole sum (squares[0] and squares[len]): all the bounds read of a track whose
+    // The same without the values, and but for style 2 without the prefix sums but the
+    // whole sum (squares[0] and squares[len]): all the bounds read of a track whose
     // spectrum is kept.
     void (*prepare_totals)(const float* in, int len, int style, const float* parameters, PreparedTrack& p);
     // Adds one track pair's approximations and error bounds at the shifts first ...

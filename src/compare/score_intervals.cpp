@@ -61,11 +61,13 @@
 //   each product is x y (1 + d) + e, so the float sum is within gamma_O sum|xy| + 2 O eta
 //   of X, and the quotient within (gamma_(O+2) sum|xy| + 3 O eta) / q + eta of X / q,
 //   with sum|xy| <= sqrt(Sx Sy) (Cauchy-Schwarz) <= (w Sx + Sy / w) / 2 for any w > 0. O <= 0 gives exactly 0 (style 0),
-//   O < 2 exactly the sentinel (style 3). Style 0's bound grows with the shift only
-//   through O and the overlap's Sx and Sy, each at most its value over the whole tracks
-//   (O <= min(lenA, lenB); the computed prefix sums never decrease, so fl(P[hi] - P[lo])
-//   <= P[len]): formed by the same operations from min(lenA, lenB), Px and Py, rounding
-//   to nearest being monotone, it is at least the bound of every shift, which all take.
+//   O < 2 exactly the sentinel (style 3). The bound grows with Sx and Sy, each at most
+//   its value over the whole tracks (the computed prefix sums never decrease, so
+//   fl(P[hi] - P[lo]) <= P[len]): formed by the same operations from Px and Py instead,
+//   rounding to nearest being monotone, it is at least the shift's own, and every shift
+//   takes it so. Style 0's grows with the shift only through O and those sums besides
+//   (q = D throughout): it takes the bound formed from O = min(lenA, lenB), Px and Py,
+//   one constant per pair.
 // Style 1, R = Px + Py - 2 X (the union's sum of squared differences, X = 0 without an
 // overlap), m = lenA + lenB - max(O, 0) terms, each (x - y)^2 or x^2 with up to three
 // roundings and an underflow: the float sum is within gamma_(m+3) R + 2 m eta of R.

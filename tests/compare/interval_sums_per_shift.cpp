@@ -71,15 +71,9 @@ void add_product_style(const PreparedTrack& x, const PreparedTrack& y, const dou
         const int lo = larger(0, -s), hi = smaller(lenA, lenB - s);
         int overlap = hi - lo;
         const double inverse = correlation ? OVERLAP_RECIPROCALS.of[overlap] : inverse_D;
-        // Style 0 takes the bound of its largest overlap, from the whole tracks' sums.
-        int x_lo = lo, x_hi = hi, y_lo = lo + s, y_hi = hi + s;
-        if (!correlation) {
-            overlap = smaller(lenA, lenB);
-            x_lo = y_lo = 0;
-            x_hi = lenA;
-            y_hi = lenB;
-        }
-        const double absolute = wx * overlap_squares(x, x_lo, x_hi, x_error) + wy * overlap_squares(y, y_lo, y_hi, y_error);
+        // The whole tracks' sums at every shift; style 0 the bound of its largest overlap.
+        if (!correlation) overlap = smaller(lenA, lenB);
+        const double absolute = wx * overlap_squares(x, 0, lenA, x_error) + wy * overlap_squares(y, 0, lenB, y_error);
         const double rounding = gamma(overlap + 2, UNIT) * absolute + 3 * overlap * UNDERFLOW;
         const bool sentinel = correlation && overlap < 2;
         put<FIRST>(sums, k, sentinel ? SENTINEL : X * inverse,
