@@ -1,7 +1,8 @@
 // aligncluster-mpi: the same program with the clustering run spread over the processes
 // of an MPI job. Process 0 reads standard input and broadcasts it, every process reads
-// the same document and makes every merge, each scores its own block of the matrix's
-// rows, and only process 0 writes standard output and the messages.
+// the same document and makes every merge, each scores its own share of the matrix's
+// cells (every R-th cell of each row), and only process 0 writes standard output and
+// the messages.
 #include "app/program.h"
 #include "input/document_input.h"
 #include "mpi/distributed_compute.h"
