@@ -18,8 +18,6 @@ constexpr int64_t FIRST_GAP_NANOSECONDS = 40000;
 // the calling thread (it lost its core, or ran a few updates alone) makes the helpers
 // sleep for a few steps, not for many.
 constexpr int64_t LONGEST_COUNTED_GAP_NANOSECONDS = 4 * LONGEST_SPUN_GAP_NANOSECONDS;
-// What a helper spins beyond the estimate: the gaps vary from merge to merge.
-constexpr int64_t GAP_MARGIN_NANOSECONDS = 10000;
 
 int64_t steady_nanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -48,11 +46,14 @@ bool spin_until(Ready ready, int64_t budget) {
 }
 
 // How long a helper spins for the next step after the recent gaps between steps, whose
-// running estimate is `expected_gap`: a margin over the estimate, or 0 (sleep at once)
-// when the estimate is longer than LONGEST_SPUN_GAP_NANOSECONDS.
+// running estimate is `expected_gap`: LONGEST_SPUN_GAP_NANOSECONDS, or 0 (sleep at once)
+// when the estimate is longer. Not a margin over the estimate: the gaps have a long tail
+// (a merge whose record takes a fresh huge page, a calling thread that lost its core for
+// a moment), and a helper that falls asleep in one joins the next step tens of
+// microseconds late, after the calling thread's wake-up call; spinning on to the bound
+// costs only in the gaps that outlast the estimate, which are few.
 int64_t spin_nanoseconds_for_gap(int64_t expected_gap) {
-    if (expected_gap > LONGEST_SPUN_GAP_NANOSECONDS) return 0;
-    return 3 * (expected_gap > 0 ? expected_gap : 0) / 2 + GAP_MARGIN_NANOSECONDS;
+    return expected_gap > LONGEST_SPUN_GAP_NANOSECONDS ? 0 : LONGEST_SPUN_GAP_NANOSECONDS;
 }
 
 // The size of the chunk that starts at item `begin` of `count`: a share of the items

@@ -1,11 +1,12 @@
 // A team of helper threads for a loop of many short parallel steps: the calling thread
 // runs the serial work between steps and takes part in every step, the helpers wait for
-// the next one. How long a helper waits spinning follows the gaps between recent steps:
-// when the calling thread's serial work has been short, a helper spins through it and
-// joins the next step at once; when it has been long, a helper sleeps in the kernel at
-// once instead of spinning through part of it for nothing. It depends on no setting of
-// the OpenMP runtime. The calling thread stays outside any parallel region, so a fatal
-// error in its serial work ends the run as it would between two parallel loops.
+// the next one. Whether a helper waits spinning follows the gaps between recent steps:
+// when the calling thread's serial work has been short, a helper spins through it (up
+// to a bound) and joins the next step at once; when it has been long, a helper sleeps in
+// the kernel at once instead of spinning through part of it for nothing. It depends on
+// no setting of the OpenMP runtime. The calling thread stays outside any parallel
+// region, so a fatal error in its serial work ends the run as it would between two
+// parallel loops.
 #pragma once
 
 #include <atomic>
