@@ -47,30 +47,6 @@ bool absorb_cell(RowState& state, int32_t col, float v) {
     return true;
 }
 
-RowState cell_state(float v, int32_t col) {
-    if (v > SENTINEL_SCORE) return {v, col};
-    return {SENTINEL_SCORE, 0};
-}
-
-RowState better_state(const RowState& a, const RowState& b) {
-    if (a.best > b.best) return a;
-    if (b.best > a.best) return b;
-    if (a.best == SENTINEL_SCORE) return {SENTINEL_SCORE, 0};
-    return a.col < b.col ? a : b;
-}
-
-RowChoice row_choice(const RowBest* rowBest, int32_t r) {
-    if (rowBest[r].score > SENTINEL_SCORE) return {rowBest[r].score, r};
-    return NO_ROW_CHOSEN;
-}
-
-RowChoice better_choice(const RowChoice& a, const RowChoice& b) {
-    // Only choices above the sentinel carry a row, so NaN is never among them.
-    if (b.row < 0) return a;
-    if (a.row < 0 || b.score > a.score || (b.score == a.score && b.row < a.row)) return b;
-    return a;
-}
-
 namespace {
 
 // The cells of row r that hold the pairs (x, j > x) of slot x: columns x+1 ... n-1 for

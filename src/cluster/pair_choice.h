@@ -34,8 +34,16 @@ bool absorb_cell(RowState& state, int32_t col, float v);
 // best of two parts from their states: the higher score, ties to the lower column,
 // nothing above the sentinel in either giving column 0. Parts may be combined in any
 // order.
-RowState cell_state(float v, int32_t col);
-RowState better_state(const RowState& a, const RowState& b);
+inline RowState cell_state(float v, int32_t col) {
+    if (v > SENTINEL_SCORE) return {v, col};
+    return {SENTINEL_SCORE, 0};
+}
+inline RowState better_state(const RowState& a, const RowState& b) {
+    if (a.best > b.best) return a;
+    if (b.best > a.best) return b;
+    if (a.best == SENTINEL_SCORE) return {SENTINEL_SCORE, 0};
+    return a.col < b.col ? a : b;
+}
 
 // The choice among some rows: the one whose entry scores highest, strictly above the
 // sentinel, ties to the lower row; row -1 when none does (NaN never wins). Choices among
@@ -45,8 +53,16 @@ struct RowChoice {
     int32_t row;
 };
 constexpr RowChoice NO_ROW_CHOSEN{SENTINEL_SCORE, -1};
-RowChoice row_choice(const RowBest* rowBest, int32_t r);
-RowChoice better_choice(const RowChoice& a, const RowChoice& b);
+inline RowChoice row_choice(const RowBest* rowBest, int32_t r) {
+    if (rowBest[r].score > SENTINEL_SCORE) return {rowBest[r].score, r};
+    return NO_ROW_CHOSEN;
+}
+inline RowChoice better_choice(const RowChoice& a, const RowChoice& b) {
+    // Only choices above the sentinel carry a row, so NaN is never among them.
+    if (b.row < 0) return a;
+    if (a.row < 0 || b.score > a.score || (b.score == a.score && b.row < a.row)) return b;
+    return a;
+}
 
 // The tool's holder leaves the cells of the pairs of emptied slots as they are (see
 // merge_loop.h); the functions below read the matrix through `occupied`, as if those
