@@ -18,11 +18,6 @@ public:
         if (group_.lanes > 0 && group_.ntracks != search.tracks.ntracks) flush();
         const int l = group_.lanes++;
         group_.ntracks = static_cast<int>(search.tracks.ntracks);
-        // The views were just read; their values, scattered like them, arrive while the
-        // vector fills. The first side is mostly every lane's.
-        if (l == 0 || search.tracks.first_views() != group_.first[l - 1]) prefetch_values(search.tracks.first_views());
-        prefetch_values(search.tracks.second_views());
-        if (group_.usemirroring) prefetch_values(search.tracks.mirrored_views());
         group_.first[l] = search.tracks.first_views();
         group_.second[l] = search.tracks.second_views();
         group_.second_mirrored[l] = search.tracks.mirrored_views();
@@ -37,18 +32,6 @@ public:
     void flush();
 
 private:
-    static constexpr int LINE_FLOATS = 16;
-    // Inlined early: a function of prefetches alone counts as one without effects, and
-    // its calls would be dropped.
-    [[gnu::always_inline]] void prefetch_values(const SearchTrack* views) const {
-        for (int t = 0; t < group_.ntracks; ++t) {
-            const float* values = views[t].values;
-            const int length = views[t].length;
-            for (int k = 0; k < length; k += LINE_FLOATS) __builtin_prefetch(values + k);
-            if (length > 0) __builtin_prefetch(values + length - 1);  // a track need not start a line
-        }
-    }
-
     const SearchContext& context_;
     int lanes_;
     ShortPairLanes group_;

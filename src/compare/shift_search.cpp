@@ -111,23 +111,6 @@ struct RecentRange {
 constexpr int BATCH = 64;
 constexpr int STRATEGIES = 4;
 
-// The views a pair reads lie scattered where its sequences do (the live slots of the
-// merges, a cluster's next to the inputs'), and the lines of the next pairs' views are
-// what a search of short tracks waits for. They are asked for VIEWS_AHEAD pairs ahead,
-// the track count that places them twice as far. Inlined early: a function of
-// prefetches alone counts as one without effects, and its calls would be dropped.
-constexpr int VIEWS_AHEAD = 8;
-
-[[gnu::always_inline]] inline void prefetch_views(const SearchTracks& data, const SequencePair* pairs, int k, int count) {
-    if (k + 2 * VIEWS_AHEAD < count) __builtin_prefetch(data.ntracks + pairs[k + 2 * VIEWS_AHEAD].first);
-    if (k + VIEWS_AHEAD >= count) return;
-    const SequencePair pair = pairs[k + VIEWS_AHEAD];
-    const ptrdiff_t N = data.ntracks[pair.first];
-    __builtin_prefetch(data.direct + pair.first * N);
-    __builtin_prefetch(data.direct + pair.second * N);
-    if (data.mirrored != nullptr) __builtin_prefetch(data.mirrored + pair.second * N);
-}
-
 }  // namespace
 
 ScoreEntry bestScore(const SearchTracks& data, const SearchSettings& settings, int a, int b) {
@@ -147,14 +130,12 @@ void bestScores(const SearchTracks& data, const SearchSettings& settings, const 
     LaneBatch lanes(context);
     PairSearch sorted[STRATEGIES][BATCH];
     int sizes[STRATEGIES] = {};
-    const bool dense = data.ntracks != nullptr;
     const auto run = [&](int s) {
         if (sizes[s] == 0) return;
         search_with(static_cast<Strategy>(s), sorted[s], sizes[s], context);
         sizes[s] = 0;
     };
     for (int k = 0; k < count; ++k) {
-        if (dense) prefetch_views(data, pairs, k, count);
         // The two positions read apart: a load of the pair whole is split through memory.
         const int a = pairs[k].first;
         const int b = pairs[k].second;
