@@ -73,7 +73,7 @@ int32_t chunk_at(int32_t begin, int32_t count, int32_t least, int threads) {
 
 WorkTeam::~WorkTeam() {
     if (started_.empty()) return;
-    released_ = true;
+    released_.store(true, std::memory_order_relaxed);
     epoch_.fetch_add(1);
     if (sleepers_.load() != 0) epoch_.notify_all();
     for (std::thread& helper : started_) helper.join();
@@ -120,9 +120,12 @@ void WorkTeam::serve(int helper) {
     for (;;) {
         wait_for_step(seen);
         seen = epoch_.load(std::memory_order_acquire);
-        if (released_) return;
+        if (released_.load(std::memory_order_relaxed)) return;
         uint32_t last = ticket.load();
-        if (last == 2 * seen || !ticket.compare_exchange_strong(last, 2 * seen + 1)) continue;  // closed
+        // Closed to this step or to a later one: the calling thread may have run several
+        // steps alone since `seen` was read, and a ticket closed to step e + 1 must not
+        // let the helper into step e, where nobody would wait for it.
+        if (last >= 2 * seen || !ticket.compare_exchange_strong(last, 2 * seen + 1)) continue;
         take_chunks();
         ticket.store(2 * seen);
         if (leader_asleep_.load() != 0) ticket.notify_one();

@@ -61,7 +61,7 @@ private:
     alignas(64) int helpers_;
     std::unique_ptr<Ticket[]> tickets_;
     std::vector<std::thread> started_;
-    bool released_ = false;
+    std::atomic<bool> released_{false};  // set once, before the last raise of epoch_
     StepItems items_ = nullptr;
     void* context_ = nullptr;
     int32_t count_ = 0;
