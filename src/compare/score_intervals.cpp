@@ -32,8 +32,12 @@
 //                                                    values reversed, the convolution at
 //                                                    lenB - 1 - s: the same bound)
 //   Sx(s), Sy(s) = overlap sums of x^2, y^2; Px, Py = whole-track sums of squares
-//                                                   (prefix sums of exact squares:
-//                                                    error <= 2^-40 (Px + Py) each)
+//                                                   (sums of exact squares in double:
+//                                                    prefix sums, or for a kept
+//                                                    search's second track its total
+//                                                    alone, in eight parts; in any
+//                                                    order of the additions the error
+//                                                    is <= 2^-40 (Px + Py) each)
 // Kept spectra (kept_spectrum.h): a search of two tracks whose spectra the run keeps
 // takes X from them. They are the spectra of the style's values with the divisor 1
 // (v and w: x and y themselves for styles 0 and 3, the raw values for styles 1 and 2),
