@@ -137,11 +137,6 @@ inline void write_cell(ScoreMatrix& matrix, int64_t index, const ScoreEntry& ent
     write_cell(cell_slot(matrix, index), entry);
 }
 
-// Asks for the line of cell `index` ahead of writing it.
-inline void prefetch_cell(const ScoreMatrix& matrix, int64_t index) {
-    __builtin_prefetch(cell_slot(matrix, index).line, 1);
-}
-
 // The greatest score of the cells from ... to - 1, and start, NaN skipped (either zero
 // may come out of +0 and -0); and the first of those cells whose score equals M, or
 // `to` when none does.
