@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "cluster/compute.h"
@@ -16,7 +18,7 @@
 
 namespace {
 
-// The threads of this process; each test runs in a process of its own.
+// The threads of this process.
 int threads_of_process() {
     DIR* tasks = opendir("/proc/self/task");
     if (tasks == nullptr) return -1;
@@ -49,27 +51,46 @@ TEST(TeamSize, UpdateSharedFromAboutFortyMicrosecondsOfSearches) {
     reset_state();
 }
 
-TEST(TeamSize, SmallRunsStartNoThread) {
-    omp_set_num_threads(8);
+// Runs `run` and reports on standard error how many threads the process gained, then
+// ends the process. Called in a death test's child started afresh (the "threadsafe"
+// style runs this test alone in a new process), where no earlier test has started the
+// runtime's threads: the runtime keeps a finished team's threads for the next one, so
+// in a process where other tests ran, a team of reused threads would gain nothing.
+template <typename Run>
+[[noreturn]] void report_threads_started(Run run) {
     const int before = threads_of_process();
-    for (const RunCase& c : {RunCase{"TwoByThree", 2, 1, 3, 3, 0, 1, false},
-                             RunCase{"TenByTwelveMirrored", 10, 2, 12, 12, 1, 3, false}}) {
-        fill_pools(c, 3);
-        ASSERT_NE(compute(), nullptr) << c.name;
-        EXPECT_EQ(threads_of_process(), before) << c.name;
-        reset_state();
+    run();
+    std::fprintf(stderr, "threads started: %d\n", threads_of_process() - before);
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+void run_case(const RunCase& c, uint32_t seed) {
+    fill_pools(c, seed);
+    if (compute() == nullptr) {
+        std::fprintf(stderr, "%s: no tree\n", c.name);
+        std::_Exit(2);
     }
-    notes_wanted = true;
+    reset_state();
+}
+
+TEST(TeamSize, SmallRunsStartNoThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(report_threads_started([] {
+                    omp_set_num_threads(8);
+                    run_case(RunCase{"TwoByThree", 2, 1, 3, 3, 0, 1, false}, 3);
+                    run_case(RunCase{"TenByTwelveMirrored", 10, 2, 12, 12, 1, 3, false}, 3);
+                }),
+                testing::ExitedWithCode(0), "^threads started: 0\n$");
 }
 
 TEST(TeamSize, LargeRunsUseTheTeam) {
-    omp_set_num_threads(3);
-    const int before = threads_of_process();
-    fill_pools(RunCase{"HundredByTwoHundred", 100, 1, 200, 200, 0, 1, false}, 5);
-    ASSERT_NE(compute(), nullptr);
-    EXPECT_EQ(threads_of_process(), before + 2);
-    reset_state();
-    notes_wanted = true;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(report_threads_started([] {
+                    omp_set_num_threads(3);
+                    run_case(RunCase{"HundredByTwoHundred", 100, 1, 200, 200, 0, 1, false}, 5);
+                }),
+                testing::ExitedWithCode(0), "^threads started: 2\n$");
 }
 
 }  // namespace
