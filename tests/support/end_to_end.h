@@ -246,7 +246,12 @@ inline SplitErr split_err(const std::string& err) {
 // Two runs alike: status, standard output byte for byte, standard error but for the
 // order of the fill's progress lines and the processing time.
 inline void expect_same_run(const ToolResult& a, const ToolResult& b) {
-    EXPECT_EQ(a.status, b.status);
+    // A run that ends otherwise may have written the same standard error as the other
+    // (a launcher's process that ends without a word): both are shown whole, as they came.
+    EXPECT_EQ(a.status, b.status) << "standard error of the first run (status " << a.status << "):\n"
+                                  << a.err << "\nstandard error of the second run (status " << b.status
+                                  << "):\n"
+                                  << b.err;
     EXPECT_TRUE(a.out == b.out) << "standard output differs";
     const SplitErr ea = split_err(a.err), eb = split_err(b.err);
     EXPECT_EQ(ea.before, eb.before);
