@@ -16,6 +16,7 @@
 #include "mpi/pair_offer.h"
 #include "mpi/process_group.h"
 #include "mpi/rank_cells.h"
+#include "mpi/shared_fill.h"
 #include "mpi/waiting.h"
 
 namespace {
@@ -80,7 +81,11 @@ Sequence* compute_distributed() {
     if (store.reserve(2 * int64_t{n}, trackcount, usemirroring != 0)) {
         store.record_inputs(n);
     }
-    fill_rank_cells(cells, store.search_tracks(), progress_step_of(n), group_rank() == 0);
+    if (group_size() > 1) {
+        fill_rows_on_demand(cells, store.search_tracks(), progress_step_of(n), group_rank() == 0);
+    } else {
+        fill_rank_cells(cells, store.search_tracks(), progress_step_of(n), true);
+    }
     // "done" once every process has filled its rows.
     wait_at_barrier();
 

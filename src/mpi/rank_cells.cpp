@@ -74,13 +74,6 @@ void absorb_stored_cell(RankCells& cells, int32_t r, int32_t c) {
     if (state.best > SENTINEL_SCORE && state.col == c) cells.rowBest[r] = entry_of_cell(cells, r, c);
 }
 
-// The progress lines that the single-process fill prints for slots first ... end - 1.
-void print_fill_progress(int32_t n, int32_t progress_step, int64_t first, int64_t end) {
-    for (int64_t i = first; i < end; ++i) {
-        if (i % progress_step == 0) note("Progress: %d%%\n", static_cast<int>((50 * i) / n));
-    }
-}
-
 template <typename T>
 void erase_sorted(std::vector<T>& values, T value) {
     const auto place = std::lower_bound(values.begin(), values.end(), value);
@@ -106,6 +99,12 @@ std::array<int32_t, 4> merge_classes(const CellDeal& deal, int32_t C, int32_t E)
 }
 
 }  // namespace
+
+void print_fill_progress(int32_t n, int32_t progress_step, int64_t first, int64_t end) {
+    for (int64_t i = first; i < end; ++i) {
+        if (i % progress_step == 0) note("Progress: %d%%\n", static_cast<int>((50 * i) / n));
+    }
+}
 
 const RowBest NO_OFFER = empty_entry(0xFFFF, 0xFFFF);
 

@@ -32,7 +32,11 @@ RankCells allocate_rank_cells(int32_t n, int rank, int ranks);
 void allocate_rank_row_bests(RankCells& cells);
 void release_rank_cells(RankCells& cells);
 
-// Scores every pair whose cell is held here. After each row, process 0 prints the
+// The progress lines that the single-process fill prints for slots first ... end - 1.
+void print_fill_progress(int32_t n, int32_t progress_step, int64_t first, int64_t end);
+
+// Scores every pair whose cell is held here (the fixed share of the cells, which one
+// process fills alone; with more, shared_fill.h hands the rows out on demand). After each row, process 0 prints the
 // progress lines of the single-process fill in proportion to the rows done, so that
 // the whole set is printed once its rows are done.
 void fill_rank_cells(RankCells& cells, const SearchPools& pools, int32_t progress_step, bool prints_progress);

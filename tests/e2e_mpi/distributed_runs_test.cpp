@@ -74,6 +74,12 @@ TEST(DistributedRuns, SameAsOneProcessOnVariedDocuments) {
     const Document mirroring = generated("mirroring, 2 processes of 3 threads", mirrored, 12);
     SCOPED_TRACE(mirroring.name);
     expect_same_run(run_cluster(mirroring.input, 1), run_distributed(mirroring.input, 2, "", 3));
+    // Rows of several blocks of the fill's columns, each row shared by a process's threads.
+    GeneratedKind wide = mirrored;
+    wide.n = 150;
+    const Document rows_of_blocks = generated("n = 150, 3 processes of 2 threads", wide, 16);
+    SCOPED_TRACE(rows_of_blocks.name);
+    expect_same_run(run_cluster(rows_of_blocks.input, 1), run_distributed(rows_of_blocks.input, 3, "", 2));
 }
 
 TEST(DistributedRuns, SameAsOneProcessForFewSequences) {
