@@ -1,5 +1,7 @@
 #include "cluster/process_rows.h"
 
+#include <cstdint>
+
 #include "cluster/pair_choice.h"
 #include "cluster/run_steps.h"
 #include "cluster/team_size.h"
@@ -38,6 +40,32 @@ int32_t least_chunk_rows(int32_t rows, int threads, int32_t cluster_length) {
     return within < share ? (within >= 1.0 ? static_cast<int32_t>(within) : 1) : share;
 }
 
+// The pages of the clusters' records, written for the first time by the team before the
+// first merge. Each merge writes its records in the serial part between two steps, and
+// a page that nothing has written yet costs a fault there: on this kind of machine a
+// huge page took 5 ms when the memory was fresh to the guest (at 16000 x 16 with
+// mirroring one merge in about 126 paid it, a fifth of the merge phase on 8 threads).
+// The team takes the same faults side by side instead, and the run writes no page it
+// would not write anyway: every merge writes the whole of its records.
+constexpr int64_t PAGE_BYTES = 4096;
+constexpr int64_t PIECE_BYTES = int64_t{2} << 20;  // a huge page: one item
+
+void fault_in_pieces(void* context, int32_t begin, int32_t end) {
+    const RecordMemory& part = *static_cast<const RecordMemory*>(context);
+    const int64_t to = int64_t{end} * PIECE_BYTES < part.bytes ? int64_t{end} * PIECE_BYTES : part.bytes;
+    // A write that keeps the byte as it is, so that the records keep what they hold.
+    for (int64_t b = int64_t{begin} * PIECE_BYTES; b < to; b += PAGE_BYTES) {
+        __atomic_fetch_or(part.begin + b, static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+    }
+}
+
+void fault_in_on_team(WorkTeam& team, const RecordMemory& part) {
+    const int64_t pieces = (part.bytes + PIECE_BYTES - 1) / PIECE_BYTES;
+    if (pieces <= 0 || pieces > INT32_MAX) return;
+    RecordMemory shared = part;
+    team.run_step(fault_in_pieces, &shared, static_cast<int32_t>(pieces), 1);
+}
+
 }  // namespace
 
 void WholeMatrixRows::select_all() { select_all_rows(n_, matrix_, rowBest_); }
@@ -56,6 +84,15 @@ void FullPassRows::update(const MergedPair& merged, const SearchPools& pools) {
 }
 
 void FullPassRows::refresh(const MergedPair&) { select_all_rows(n_, matrix_, rowBest_); }
+
+void TeamRows::select_all() {
+    if (team_.threads() > 1) {
+        RecordMemory parts[3];
+        const int count = cluster_record_memory(n_, parts);
+        for (int p = 0; p < count; ++p) fault_in_on_team(team_, parts[p]);
+    }
+    WholeMatrixRows::select_all();
+}
 
 bool TeamRows::choose(RowBest& best) {
     if (refreshed_) return chosen_entry(rowBest_, refreshed_choice_.row, best);

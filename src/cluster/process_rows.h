@@ -45,6 +45,7 @@ public:
     TeamRows(int32_t n, ScoreMatrix& matrix, RowBest* rowBest, int threads, bool share_always)
         : WholeMatrixRows(n, matrix, rowBest), team_(threads), share_always_(share_always),
           live_(all_live_rows(n)), occupied_(n) {}
+    void select_all() override;
     bool choose(RowBest& best) override;
     void update(const MergedPair& merged, const SearchPools& pools) override;
     void refresh(const MergedPair& merged) override;

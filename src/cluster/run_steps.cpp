@@ -80,6 +80,20 @@ SearchSettings current_settings() {
     return SearchSettings{minCommon, usemirroring, normType, scoreType};
 }
 
+int cluster_record_memory(int32_t n, RecordMemory parts[3]) {
+    if (n < 2 || trackcount <= 0) return 0;
+    const int64_t cluster_tracks = int64_t{n - 1} * trackcount;
+    const int64_t track_bytes = cluster_tracks * static_cast<int64_t>(sizeof(Track));
+    int count = 0;
+    parts[count++] = {reinterpret_cast<unsigned char*>(sequence_mem + sequence_mem_offset),
+                      int64_t{n - 1} * static_cast<int64_t>(sizeof(Sequence))};
+    parts[count++] = {reinterpret_cast<unsigned char*>(track_mem + track_mem_offset), track_bytes};
+    if (mirror_track_mem != nullptr) {
+        parts[count++] = {reinterpret_cast<unsigned char*>(mirror_track_mem + track_mem_offset), track_bytes};
+    }
+    return count;
+}
+
 int32_t first_track_length_in_slot(int32_t x) { return track_mem[int64_t{slt[x]} * trackcount].trk_len; }
 
 void set_subtree_placement(SubtreePlacement placement) { chosen_subtree_placement = placement; }

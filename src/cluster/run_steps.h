@@ -22,6 +22,17 @@ SearchSettings current_settings();
 // The progress step: (n + 100) / 50.
 int32_t progress_step_of(int32_t n);
 
+// The memory that the merges write the clusters' records into, one part of it a pool:
+// the clusters' Sequence records, their Track records and, with mirroring, their
+// mirrored Track records. Before the first merge no page of it has been written.
+struct RecordMemory {
+    unsigned char* begin;
+    int64_t bytes;
+};
+// The parts for the n - 1 merges of a run of n sequences, before the first merge;
+// returns how many there are (up to 3).
+int cluster_record_memory(int32_t n, RecordMemory parts[3]);
+
 // The length of the first track of the Sequence in slot x: what a search against it
 // costs, for the estimates of an update's work.
 int32_t first_track_length_in_slot(int32_t x);
