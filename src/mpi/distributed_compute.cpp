@@ -3,6 +3,7 @@
 #include <mpi.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "cluster/merge_loop.h"
 #include "cluster/run_steps.h"
@@ -17,6 +18,7 @@
 #include "mpi/process_group.h"
 #include "mpi/rank_cells.h"
 #include "mpi/shared_fill.h"
+#include "mpi/shared_searches.h"
 #include "mpi/waiting.h"
 
 namespace {
@@ -44,7 +46,9 @@ void search_items(void* context, int32_t begin, int32_t end) {
 // then the refresh of the row bests from the cells it changed.
 class RankCellsHolder : public RowHolder {
 public:
-    RankCellsHolder(RankCells& cells, int threads) : cells_(cells), team_(threads) {}
+    RankCellsHolder(RankCells& cells, int threads) : cells_(cells), team_(threads) {
+        if (group_size() > 1) shared_.emplace(cells.deal.n);
+    }
     void select_all() override { select_rank_rows(cells_); }
     bool choose(RowBest& best) override {
         best = choose_among_processes(best_of_rank_cells(cells_));
@@ -54,7 +58,9 @@ public:
         plan_merge_cells(cells_, merged.C, merged.E, merge_);
         MergeStep step{&cells_, &merge_, pools, current_settings()};
         const int32_t count = static_cast<int32_t>(merge_.searches.size());
-        if (team_.threads() > 1 && update_worth_sharing(count, first_track_length_in_slot(merged.C))) {
+        if (shared_ && team_.threads() == 1) {
+            shared_->run(cells_, merge_, pools, step.settings);
+        } else if (team_.threads() > 1 && update_worth_sharing(count, first_track_length_in_slot(merged.C))) {
             team_.run_step(search_items, &step, count, 1 + count / (team_.threads() * 16));
         } else {
             search_items(&step, 0, count);
@@ -66,6 +72,9 @@ private:
     RankCells& cells_;
     WorkTeam team_;
     MergeCells merge_;  // the update that the refresh completes
+    // With more than one process, the searches of a process of one thread are shared
+    // on demand with the others; a team shares its own among its threads.
+    std::optional<SharedSearches> shared_;
 };
 
 }  // namespace

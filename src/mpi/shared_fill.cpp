@@ -9,6 +9,7 @@
 #include "cluster/slot_rows.h"
 #include "cluster/team_size.h"
 #include "core/state.h"
+#include "mpi/packed_cell.h"
 #include "mpi/waiting.h"
 
 namespace {
@@ -53,24 +54,19 @@ private:
 };
 
 // The cells of one row that one process holds, as a message: the row, then the
-// stored cells' scores and their packed shifts and flags, in the order they are stored.
+// stored cells in the order they are stored.
 class RowMessage {
 public:
-    explicit RowMessage(int32_t columns)
-        : columns_(columns), bytes_(sizeof(int32_t) + columns * (sizeof(float) + sizeof(uint16_t))) {}
+    explicit RowMessage(int32_t columns) : columns_(columns), bytes_(sizeof(int32_t) + columns * PACKED_CELL_BYTES) {}
     size_t bytes() const { return bytes_; }
 
     // Packs into `buffer` the cells of row r that `deal` holds, from the whole row `scored`.
     void pack(const CellDeal& deal, int32_t r, const ScoreMatrix& scored, char* buffer) const {
         std::memcpy(buffer, &r, sizeof r);
-        char* scores = buffer + sizeof r;
-        char* placements = scores + columns_ * sizeof(float);
+        char* at = buffer + sizeof r;
         for (int32_t k = 0; k < columns_; ++k) {
             const int32_t c = deal.column_at(r, k);
-            const ScoreEntry entry = c < deal.n ? read_cell(scored, c) : ScoreEntry{SENTINEL_SCORE, 0, 0};
-            const uint16_t placement = packed_placement(entry);
-            std::memcpy(scores + k * sizeof(float), &entry.score, sizeof(float));
-            std::memcpy(placements + k * sizeof placement, &placement, sizeof placement);
+            at = put_packed_cell(at, c < deal.n ? read_cell(scored, c) : ScoreEntry{SENTINEL_SCORE, 0, 0});
         }
     }
 
@@ -78,15 +74,12 @@ public:
     void unpack(const char* buffer, RankCells& cells) const {
         int32_t r = 0;
         std::memcpy(&r, buffer, sizeof r);
-        const char* scores = buffer + sizeof r;
-        const char* placements = scores + columns_ * sizeof(float);
+        const char* at = buffer + sizeof r;
         const int64_t start = int64_t{r} * cells.deal.columns;
         for (int32_t k = 0; k < columns_; ++k) {
-            float score = 0;
-            uint16_t placement = 0;
-            std::memcpy(&score, scores + k * sizeof(float), sizeof score);
-            std::memcpy(&placement, placements + k * sizeof placement, sizeof placement);
-            write_cell(cells.stored, start + k, unpacked_entry(score, placement));
+            ScoreEntry entry;
+            at = take_packed_cell(at, entry);
+            write_cell(cells.stored, start + k, entry);
         }
     }
 
