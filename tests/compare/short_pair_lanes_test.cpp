@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -163,6 +164,56 @@ TEST(ShortPairLanes, RowsOfOneLengthMatchThePlainSearch) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Style 2 adds each square to the running sum in double and rounds the sum back to a
+// float, so the sum is rounded twice. After a sum far below it, the square of a value
+// of at most 13 significant bits can lie exactly on the midpoint of two floats
+// (4097^2 = 2^24 + 8193): the double keeps the midpoint, which the float rounds to even,
+// where the exact sum rounded once would go up. Every target must round as the plain
+// search does. Each pair has one admissible shift: its whole overlap.
+TEST(ShortPairLanes, SquaresOnAMidpointAfterATinySumRoundAsThePlainSearch) {
+    TargetGuard guard;
+    struct Case {
+        float tiny, square_root;
+    };
+    const Case cases[] = {{0x1p-15f, 4097.0f},         {0x1p-20f, 4099.0f},
+                          {0x1p-16f, -5791.0f},        {0x1p-56f, 0x1.001p-28f},
+                          {0x1p-40f, 1.0f + 0x1p-12f}, {0x1p-3f, 0x1p20f * 4101.0f},
+                          {0x1p-70f, -0x1p-20f * 4103.0f}, {0x1p-16f, 4113.0f}};
+    constexpr int LENGTH = 16;
+    SequencePools pools(1);
+    pools.add({track_of(std::vector<float>(LENGTH, 0.0f))});
+    std::vector<SequencePair> pairs;
+    for (const Case& c : cases) {
+        const float square = c.tiny * c.tiny;
+        const double wide = c.square_root;
+        ASSERT_NE(std::fma(c.square_root, c.square_root, square),
+                  static_cast<float>(static_cast<double>(square) + wide * wide))
+            << c.square_root << " is no case of two roundings";
+        std::vector<float> values(LENGTH, 0.0f);
+        const int at = static_cast<int>(pairs.size() / 2) % (LENGTH - 1);
+        values[at] = c.tiny;
+        values[at + 1] = c.square_root;
+        const int sequence = static_cast<int>(pools.sequences.size());
+        pools.add({track_of(values)});
+        pairs.push_back({sequence, 0});
+        pairs.push_back({0, sequence});
+    }
+    const SearchViews views(pools);
+    std::vector<ScoreEntry> expected(pairs.size());
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        bestScore_reference(pools.sequences.data(), pools.tracks.data(), pools.mirror.data(), &expected[k],
+                            pairs[k].first, pairs[k].second, 1.0f, 0, 0, 2);
+    }
+    for (const InstructionSet* target : runnable_instruction_sets()) {
+        set_search_instruction_set(*target);
+        std::vector<ScoreEntry> got(pairs.size(), ScoreEntry{1.0f, 99, 7});
+        bestScores(views.data, {1.0f, 0, 0, 2}, pairs.data(), static_cast<int>(pairs.size()), got.data());
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            expect_same(got[k], expected[k], std::string(target->name) + " pair " + std::to_string(k));
         }
     }
 }
