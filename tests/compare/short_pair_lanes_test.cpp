@@ -22,7 +22,10 @@ const float nan_value = std::numeric_limits<float>::quiet_NaN();
 const float inf_value = std::numeric_limits<float>::infinity();
 
 // Values that tie (small integers, quarters), wide reals, constants (a deviation of 0),
-// or small integers with NaN, infinities and values near the float limit.
+// small integers with NaN, infinities and values near the float limit, or tiny values
+// beside whole numbers whose squares lie halfway between two floats (4097^2 =
+// 16785409): style 2's sum of a tiny square and such a square rounds to the odd whole
+// number in double, and only then to a float.
 std::vector<float> random_values(std::mt19937& rng, int length, int kind) {
     std::uniform_int_distribution<int> small(-3, 3), percent(0, 99);
     std::uniform_real_distribution<float> real(-50.0f, 50.0f);
@@ -34,6 +37,11 @@ std::vector<float> random_values(std::mt19937& rng, int length, int kind) {
             case 1: v.push_back(static_cast<float>(small(rng)) * 0.25f); break;
             case 2: v.push_back(real(rng)); break;
             case 3: v.push_back(constant); break;
+            case 5: {
+                const float tiny_or_midpoint[] = {0.0f, 1e-20f, 1e-19f, 4097.0f, 8193.0f, 2049.0f, 1.0f};
+                v.push_back(tiny_or_midpoint[percent(rng) % 7]);
+                break;
+            }
             default: {
                 const int r = percent(rng);
                 v.push_back(r < 2 ? nan_value : r < 4 ? inf_value : r < 5 ? -inf_value : r < 7 ? 3e38f
@@ -87,7 +95,7 @@ TEST(ShortPairLanes, EveryTargetMatchesThePlainSearchPairByPair) {
     TargetGuard guard;
     const unsigned seed = printed_seed();
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> kind(0, 4), track_count(1, 3), percent(0, 99), typical(3, 64);
+    std::uniform_int_distribution<int> kind(0, 5), track_count(1, 3), percent(0, 99), typical(3, 64);
     const std::vector<float> least_overlaps = {0.2f, 0.0f, 0.5f, 1.0f, 0.75f, -0.3f, nan_value};
     for (int round = 0; round < 40; ++round) {
         ShortPool p(rng, 1 + percent(rng) % 9, track_count(rng), typical(rng), kind(rng));
@@ -126,7 +134,7 @@ TEST(ShortPairLanes, RowsOfOneLengthMatchThePlainSearch) {
     TargetGuard guard;
     const unsigned seed = printed_seed();
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> kind(0, 4), percent(0, 99);
+    std::uniform_int_distribution<int> kind(0, 5), percent(0, 99);
     for (int length : {1, 2, 3, 4, 5, 8, 9, 15, 16, 17, 31, 33, 63, SHORT_LANE_LONGEST}) {
         const int N = 1 + percent(rng) % 2;
         const int values_kind = kind(rng);
@@ -223,7 +231,7 @@ TEST(ShortPairLanes, SquaresOnAMidpointAfterATinySumRoundAsThePlainSearch) {
 TEST(ShortPairLanes, SixteenLanesMatchThePlainSearchWhereverTheyWrite) {
     const unsigned seed = printed_seed();
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> kind(0, 4), track_count(1, 3), percent(0, 99), typical(1, SHORT_LANE_LONGEST);
+    std::uniform_int_distribution<int> kind(0, 5), track_count(1, 3), percent(0, 99), typical(1, SHORT_LANE_LONGEST);
     for (int round = 0; round < 60; ++round) {
         const int N = track_count(rng);
         const int values_kind = kind(rng);
