@@ -33,14 +33,15 @@ bool all_short(const SearchTrack* tracks, ptrdiff_t N) {
     return true;
 }
 
+bool within_lanes_reach(ShiftRange range) {
+    return range.first > range.last || (range.first >= -SHORT_LANE_FARTHEST && range.last <= SHORT_LANE_FARTHEST);
+}
+
 // Whether the lane search takes the pair: dense views of every side it reads, every
 // track short and every shift within the lanes' reach.
 bool lanes_take(const PairSearch& search, const SearchSettings& settings) {
     const PairTracks& tracks = search.tracks;
-    const ShiftRange range = search.range;
-    const bool within = range.first > range.last ||
-                        (range.first >= -SHORT_LANE_FARTHEST && range.last <= SHORT_LANE_FARTHEST);
-    if (!tracks.dense() || tracks.ntracks <= 0 || !within) return false;
+    if (!tracks.dense() || tracks.ntracks <= 0 || !within_lanes_reach(search.range)) return false;
     if (settings.usemirroring && tracks.mirrored_views() == nullptr) return false;
     return all_short(tracks.first_views(), tracks.ntracks) && all_short(tracks.second_views(), tracks.ntracks) &&
            (settings.usemirroring == 0 || all_short(tracks.mirrored_views(), tracks.ntracks));
@@ -107,6 +108,53 @@ struct RecentRange {
     }
 };
 
+// The lanes' choice for the pairs of a many-pair call, with the checks hoisted: those of
+// the call once, those of the first sequence once for a run of pairs with the same
+// first (a row of the fill, a merged cluster's line), the second's per pair. Takes a
+// pair only where choose_strategy would give it the lanes; the others go to the rule.
+class LanePairs {
+public:
+    explicit LanePairs(const SearchContext& context)
+        : data_(context.data),
+          set_(context.set),
+          scoreType_(context.settings.scoreType),
+          mirroring_(context.settings.usemirroring != 0),
+          possible_(!is_plain(context.set) && scoreType_ >= 0 && scoreType_ <= 3 && data_.ntracks != nullptr &&
+                    (!mirroring_ || data_.mirrored != nullptr)) {}
+
+    // Whether the lanes take pair (a, b), and if so its search into *search.
+    bool take(int a, int b, RecentRange& ranges, ScoreEntry* out, PairSearch* search) {
+        if (!possible_) return false;
+        if (a != first_position_) {
+            first_position_ = a;
+            ntracks_ = data_.ntracks[a];
+            first_ = data_.direct + a * ntracks_;
+            first_short_ = ntracks_ > 0 && all_short(first_, ntracks_);
+        }
+        if (!first_short_) return false;
+        const SearchTrack* second = data_.direct + b * ntracks_;
+        if (!all_short(second, ntracks_)) return false;
+        if (mirroring_ && !all_short(data_.mirrored + b * ntracks_, ntracks_)) return false;
+        const FirstTrackLengths lengths{first_->length, second->length};
+        const ShiftRange range = ranges.of(lengths);
+        if (!within_lanes_reach(range)) return false;
+        if (set_.lanes < 16 && filter_pays(set_, lengths, range, scoreType_)) return false;
+        *search = PairSearch{PairTracks{&data_, a, b, ntracks_}, lengths, range, out};
+        return true;
+    }
+
+private:
+    const SearchTracks& data_;
+    const InstructionSet& set_;
+    int scoreType_;
+    bool mirroring_;
+    bool possible_;
+    int first_position_ = -1;
+    ptrdiff_t ntracks_ = 0;
+    const SearchTrack* first_ = nullptr;
+    bool first_short_ = false;
+};
+
 // A many-pair call gathers at most this many searches per strategy before it runs them.
 constexpr int BATCH = 64;
 constexpr int STRATEGIES = 4;
@@ -127,6 +175,7 @@ void bestScores(const SearchTracks& data, const SearchSettings& settings, const 
                 ScoreEntry* out) {
     const SearchContext context{data, settings, search_instruction_set()};
     RecentRange ranges{settings.minCommon};
+    LanePairs lane_pairs(context);
     LaneBatch lanes(context);
     PairSearch sorted[STRATEGIES][BATCH];
     int sizes[STRATEGIES] = {};
@@ -139,6 +188,11 @@ void bestScores(const SearchTracks& data, const SearchSettings& settings, const 
         // The two positions read apart: a load of the pair whole is split through memory.
         const int a = pairs[k].first;
         const int b = pairs[k].second;
+        PairSearch taken;
+        if (lane_pairs.take(a, b, ranges, &out[k], &taken)) {
+            lanes.add(taken);
+            continue;
+        }
         const PairTracks tracks = pair_tracks(data, a, b);
         const FirstTrackLengths lengths = tracks.first_lengths();
         const PairSearch search{tracks, lengths, ranges.of(lengths), &out[k]};
