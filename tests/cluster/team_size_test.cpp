@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "cluster/compute.h"
 #include "cluster/random_pools.h"
@@ -58,6 +59,8 @@ TEST(TeamSize, UpdateSharedFromAboutFortyMicrosecondsOfSearches) {
 // in a process where other tests ran, a team of reused threads would gain nothing.
 template <typename Run>
 [[noreturn]] void report_threads_started(Run run) {
+    // A sanitizer may start a thread of its own beside the process's first: counted before.
+    std::thread([] {}).join();
     const int before = threads_of_process();
     run();
     std::fprintf(stderr, "threads started: %d\n", threads_of_process() - before);
@@ -81,7 +84,7 @@ TEST(TeamSize, SmallRunsStartNoThread) {
                     run_case(RunCase{"TwoByThree", 2, 1, 3, 3, 0, 1, false}, 3);
                     run_case(RunCase{"TenByTwelveMirrored", 10, 2, 12, 12, 1, 3, false}, 3);
                 }),
-                testing::ExitedWithCode(0), "^threads started: 0\n$");
+                testing::ExitedWithCode(0), "(^|\n)threads started: 0\n");
 }
 
 TEST(TeamSize, LargeRunsUseTheTeam) {
@@ -90,7 +93,7 @@ TEST(TeamSize, LargeRunsUseTheTeam) {
                     omp_set_num_threads(3);
                     run_case(RunCase{"HundredByTwoHundred", 100, 1, 200, 200, 0, 1, false}, 5);
                 }),
-                testing::ExitedWithCode(0), "^threads started: 2\n$");
+                testing::ExitedWithCode(0), "(^|\n)threads started: 2\n");
 }
 
 }  // namespace
