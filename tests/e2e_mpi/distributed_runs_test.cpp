@@ -82,6 +82,23 @@ TEST(DistributedRuns, SameAsOneProcessOnVariedDocuments) {
     expect_same_run(run_cluster(rows_of_blocks.input, 1), run_distributed(rows_of_blocks.input, 3, "", 2));
 }
 
+// Processes of one thread take each other's searches of a merge once their own are done.
+// All on one core, one of them is descheduled now and then in the middle of its own
+// searches, and the others take the rest of them and send their results back.
+TEST(DistributedRuns, SameAsOneProcessWhenProcessesShareOneCore) {
+    if (!BUILT) GTEST_SKIP() << "built without MPI";
+    GeneratedKind kind;
+    kind.n = 200;
+    kind.min_length = 150;
+    kind.max_length = 200;
+    kind.settings = "\"usemirroring\":1,";
+    const Document document = generated("n = 200, mirroring, 3 processes on one core", kind, 17);
+    SCOPED_TRACE(document.name);
+    const std::string one_core =
+        "exec taskset -c \"$(sed -n 's/^Cpus_allowed_list:[^0-9]*\\([0-9]*\\).*/\\1/p' /proc/self/status)\" \"$0\"";
+    expect_same_run(run_cluster(document.input, 1), run_distributed(document.input, 3, one_core));
+}
+
 TEST(DistributedRuns, SameAsOneProcessForFewSequences) {
     if (!BUILT) GTEST_SKIP() << "built without MPI";
     // No cluster: nothing to deal but the one row of n = 1.
