@@ -6,6 +6,7 @@
 #pragma once
 
 struct IntervalSums;
+struct PairShifts;
 struct PreparedTrack;
 struct SearchTrack;
 
@@ -37,4 +38,7 @@ struct FilterSteps {
     // interleaved).
     void (*score_shifts)(const SearchTrack& A, const SearchTrack& B, const int* shifts, int count, int normType,
                          int scoreType, float* out);
+    // The same for pairs[0 ... count - 1], each pair's shifts into its out: the windows
+    // of several pairs share a block, so that their chains of additions overlap.
+    void (*score_pairs)(const PairShifts* pairs, int count, int normType, int scoreType);
 };

@@ -39,9 +39,9 @@ thread_local FilterScratch filter_scratch;
 
 IntervalSums sums_of(SideScratch& side) { return {side.approx, side.error, side.magnitude}; }
 
-}  // namespace
-
-FilterOutcome filter_search(const PairSearch& search, const SearchContext& context) {
+// Bounds every shift of the search and lists its candidates per side into side[]; not
+// searched where the filter declines.
+FilterOutcome find_candidates(const PairSearch& search, const SearchContext& context, SideScratch* side) {
     const PairTracks& tracks = search.tracks;
     const ShiftRange range = search.range;
     const FilterSteps& steps = *context.set.filter;
@@ -54,7 +54,6 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
     const int count = range.last - range.first + 1;
     const int sides = usemirroring ? 2 : 1;
     const FilterOutcome declined = {false, 0, sides * count};
-    SideScratch* side = filter_scratch.side;
 
     // The spectra the run keeps, where they were made for this style.
     const KeptSpectra* spectra = tracks.data->spectra;
@@ -91,28 +90,19 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
         total += side[m].candidates;
     }
     if (4 * total > sides * count) return {false, total, sides * count};
-
-    // The candidates' exact scores, exact[i] at candidate i: calcSeqScore's sum of the
-    // kernel's track scores in track order, from +0.
-    float* track = filter_scratch.track;
     for (int m = 0; m < sides; ++m) {
-        SideScratch& here = side[m];
-        const int n = here.candidates;
-        for (int i = 0; i < n; ++i) {
-            here.shift[i] = first + here.candidate[i];
-            here.exact[i] = 0.0f;
-        }
-        for (ptrdiff_t t = 0; t < N; ++t) {
-            const SearchTrack A = tracks.first(t);
-            const SearchTrack B = tracks.second(m, t);
-            if (!A.active || !B.active) continue;
-            steps.score_shifts(A, B, here.shift, n, normType, scoreType, track);
-            for (int i = 0; i < n; ++i) here.exact[i] += track[i];
-        }
+        for (int i = 0; i < side[m].candidates; ++i) side[m].shift[i] = first + side[m].candidate[i];
     }
-    // The plain scan restricted to the candidates (increasing shift, direct before
-    // mirrored): every other shift scores strictly below the greatest score, so the
-    // tie rules see the same contenders in the same order.
+    return {true, total, sides * count};
+}
+
+// The plain scan restricted to the candidates (increasing shift, direct before
+// mirrored): every other shift scores strictly below the greatest score, so the tie
+// rules see the same contenders in the same order. Side: SideScratch or GroupedSide.
+template <typename Side>
+void offer_candidates(const PairSearch& search, const Side* side, int sides) {
+    const int first = search.range.first;
+    const int count = search.range.last - search.range.first + 1;
     RunningBest best;
     int next[2] = {0, 0};
     for (;;) {
@@ -125,13 +115,135 @@ FilterOutcome filter_search(const PairSearch& search, const SearchContext& conte
         ++next[m];
     }
     *search.out = {best.score, static_cast<int16_t>(best.shift), best.mirrored};
-    return {true, total, sides * count};
 }
 
+// Searches whose candidates are scored together: at most GROUPED_SEARCHES, each of at
+// most GROUPED_TRACKS tracks and GROUPED_CANDIDATES candidates a side; the others are
+// scored on their own.
+constexpr int GROUPED_SEARCHES = 8;
+constexpr int GROUPED_TRACKS = 4;
+constexpr int GROUPED_CANDIDATES = 16;
+
+// One side of a waiting search: its candidates (as in SideScratch), their track
+// scores and their sequence scores.
+struct GroupedSide {
+    int candidates;
+    int candidate[GROUPED_CANDIDATES];
+    int shift[GROUPED_CANDIDATES];
+    float exact[GROUPED_CANDIDATES];
+    float track[GROUPED_TRACKS][GROUPED_CANDIDATES];
+};
+
+struct GroupedSearch {
+    PairSearch search;
+    GroupedSide side[2];
+};
+
+bool groupable(const PairSearch& search, const SideScratch* side, int sides) {
+    if (search.tracks.ntracks > GROUPED_TRACKS) return false;
+    for (int m = 0; m < sides; ++m) {
+        if (side[m].candidates > GROUPED_CANDIDATES) return false;
+    }
+    return true;
+}
+
+void wait_with(GroupedSearch& waiting, const PairSearch& search, const SideScratch* side, int sides) {
+    waiting.search = search;
+    for (int m = 0; m < sides; ++m) {
+        GroupedSide& to = waiting.side[m];
+        to.candidates = side[m].candidates;
+        for (int i = 0; i < to.candidates; ++i) {
+            to.candidate[i] = side[m].candidate[i];
+            to.shift[i] = side[m].shift[i];
+        }
+    }
+}
+
+// The candidates' exact scores of the waiting searches in one call of the kernel (each
+// candidate's sequence score calcSeqScore's sum of the track scores in track order,
+// from +0), then each search's offer.
+thread_local PairShifts waiting_pairs[GROUPED_SEARCHES * 2 * GROUPED_TRACKS];
+
+void score_waiting(GroupedSearch* waiting, int n, int sides, const SearchContext& context) {
+    PairShifts* pairs = waiting_pairs;
+    int count = 0;
+    for (int k = 0; k < n; ++k) {
+        const PairTracks& tracks = waiting[k].search.tracks;
+        for (int m = 0; m < sides; ++m) {
+            GroupedSide& here = waiting[k].side[m];
+            for (ptrdiff_t t = 0; t < tracks.ntracks; ++t) {
+                const SearchTrack A = tracks.first(t);
+                const SearchTrack B = tracks.second(m, t);
+                if (A.active && B.active) pairs[count++] = {A, B, here.shift, here.candidates, here.track[t]};
+            }
+        }
+    }
+    context.set.filter->score_pairs(pairs, count, context.settings.normType, context.settings.scoreType);
+    for (int k = 0; k < n; ++k) {
+        const PairTracks& tracks = waiting[k].search.tracks;
+        for (int m = 0; m < sides; ++m) {
+            GroupedSide& here = waiting[k].side[m];
+            for (int i = 0; i < here.candidates; ++i) here.exact[i] = 0.0f;
+            for (ptrdiff_t t = 0; t < tracks.ntracks; ++t) {
+                if (!tracks.first(t).active || !tracks.second(m, t).active) continue;
+                for (int i = 0; i < here.candidates; ++i) here.exact[i] += here.track[t][i];
+            }
+        }
+        offer_candidates(waiting[k].search, waiting[k].side, sides);
+    }
+}
+
+// The candidates' exact scores of one search on its own, from side[], then its offer.
+void score_alone(const PairSearch& search, SideScratch* side, int sides, const SearchContext& context) {
+    float* track = filter_scratch.track;
+    const PairTracks& tracks = search.tracks;
+    for (int m = 0; m < sides; ++m) {
+        SideScratch& here = side[m];
+        for (int i = 0; i < here.candidates; ++i) here.exact[i] = 0.0f;
+        for (ptrdiff_t t = 0; t < tracks.ntracks; ++t) {
+            const SearchTrack A = tracks.first(t);
+            const SearchTrack B = tracks.second(m, t);
+            if (!A.active || !B.active) continue;
+            context.set.filter->score_shifts(A, B, here.shift, here.candidates, context.settings.normType,
+                                             context.settings.scoreType, track);
+            for (int i = 0; i < here.candidates; ++i) here.exact[i] += track[i];
+        }
+    }
+    offer_candidates(search, side, sides);
+}
+
+}  // namespace
+
+FilterOutcome filter_search(const PairSearch& search, const SearchContext& context) {
+    SideScratch* side = filter_scratch.side;
+    const FilterOutcome outcome = find_candidates(search, context, side);
+    if (outcome.searched) score_alone(search, side, context.settings.usemirroring ? 2 : 1, context);
+    return outcome;
+}
+
+// The searches' candidates are found one search after another and scored several
+// searches at a time, so that the kernel's chains of additions of separate searches
+// overlap; a search with many candidates or tracks is scored on its own.
 int search_filter(PairSearch* searches, int count, const SearchContext& context) {
+    const int sides = context.settings.usemirroring ? 2 : 1;
+    SideScratch* side = filter_scratch.side;
+    GroupedSearch waiting[GROUPED_SEARCHES];
+    int waiting_count = 0;
     int declined = 0;
     for (int k = 0; k < count; ++k) {
-        if (!filter_search(searches[k], context).searched) searches[declined++] = searches[k];
+        const PairSearch search = searches[k];
+        if (!find_candidates(search, context, side).searched) {
+            searches[declined++] = search;
+        } else if (!groupable(search, side, sides)) {
+            score_alone(search, side, sides, context);
+        } else {
+            wait_with(waiting[waiting_count++], search, side, sides);
+            if (waiting_count == GROUPED_SEARCHES) {
+                score_waiting(waiting, waiting_count, sides, context);
+                waiting_count = 0;
+            }
+        }
     }
+    if (waiting_count > 0) score_waiting(waiting, waiting_count, sides, context);
     return declined;
 }

@@ -12,3 +12,13 @@
 using TrackScoresKernel = void (*)(const SearchTrack& A, const SearchTrack& B, int first,
                                    int count, int normType, int scoreType, float* out);
 constexpr int TRACK_SCORES_SLACK = 256;
+
+// One track pair of a call that scores several pairs at once: out[i] =
+// calcTrkScore(A, B, shifts[i], normType, scoreType) of the tracks the views stand for,
+// at count increasing shifts within +-1025 (the filter's candidates).
+struct PairShifts {
+    SearchTrack A, B;
+    const int* shifts;
+    int count;
+    float* out;
+};

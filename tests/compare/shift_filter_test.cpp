@@ -572,4 +572,72 @@ TEST(FilteredSearch, RandomSweepOfLengthsKindsAndTrackSets) {
     EXPECT_GT(compare.searched, 0) << "seed " << seed;
 }
 
+
+// A row of searches through the door, as the fill hands them over: the filter finds
+// every search's candidates first and scores those of several searches together. The
+// row mixes searches with one candidate, with many (scored alone or declined), declined
+// ones (constant or not finite), sequences of more tracks than a group takes, inactive
+// tracks, mirroring, and the kept spectra or none; every result against the plain search.
+TEST(FilteredSearch, RowsScoredSeveralSearchesAtATimeMatchThePlainSearch) {
+    TargetGuard guard;
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> length(330, 700), percent(0, 99);
+    const Kind mixed[] = {profile, profile, profile, periodic, constant, small_integers, not_finite, profile};
+    for (int round = 0; round < 8; ++round) {
+        const int N = round % 4 == 3 ? 5 : 1 + round % 3;
+        SequencePools p(N);
+        std::vector<std::vector<float>> first_tracks;
+        for (int x = 0; x < 12; ++x) {
+            std::vector<Track> ts;
+            for (int t = 0; t < N; ++t) {
+                const Kind k = mixed[(x + t * 3 + round) % 8];
+                std::vector<float> v = values_of(k, length(rng), rng);
+                if (x > 0 && k == profile && percent(rng) < 60 && first_tracks.size() > static_cast<size_t>(t)) {
+                    v = shifted(first_tracks[t], percent(rng) % 21 - 10);  // one clear best shift
+                }
+                if (x == 0) first_tracks.push_back(v);
+                ts.push_back(track_of(v));
+                if (t > 0 && percent(rng) < 15) ts.back().active = 0;
+            }
+            p.add(ts);
+        }
+        std::vector<SequencePair> pairs;
+        for (int b = 1; b < 12; ++b) pairs.push_back({0, b});
+        for (int a = 2; a < 12; ++a) pairs.push_back({a, 1});
+        for (int style = 0; style <= 3; ++style) {
+            const int norm = percent(rng) % 5;
+            const int mirroring = round % 2;
+            const float minCommon = 0.2f;
+            std::vector<ScoreEntry> expected(pairs.size());
+            for (size_t k = 0; k < pairs.size(); ++k) {
+                bestScore_reference(p.sequences.data(), p.tracks.data(), p.mirror.data(), &expected[k],
+                                    pairs[k].first, pairs[k].second, minCommon, mirroring, norm, style);
+            }
+            for (const InstructionSet* set : kernel_sets()) {
+                set_search_instruction_set(*set);
+                SearchViews views(p);
+                if (!mirroring) views.data.mirrored = nullptr;
+                const KeptAtOneSize kept(*set->filter, views.direct, views.mirrored, style);
+                for (const bool with_spectra : {false, true}) {
+                    views.data.spectra = with_spectra ? &kept.spectra : nullptr;
+                    std::vector<ScoreEntry> got(pairs.size(), ScoreEntry{1.0f, 99, 7});
+                    bestScores(views.data, {minCommon, mirroring, norm, style}, pairs.data(),
+                               static_cast<int>(pairs.size()), got.data());
+                    for (size_t k = 0; k < pairs.size(); ++k) {
+                        const std::string where = std::string(set->name) + " seed " + std::to_string(seed) +
+                                                  " round " + std::to_string(round) + " style " +
+                                                  std::to_string(style) + " pair " + std::to_string(k) +
+                                                  (with_spectra ? " kept" : "");
+                        ASSERT_TRUE(same_bits(got[k].score, expected[k].score))
+                            << where << ": " << got[k].score << " vs " << expected[k].score;
+                        ASSERT_EQ(got[k].shift, expected[k].shift) << where;
+                        ASSERT_EQ(got[k].mirrored, expected[k].mirrored) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

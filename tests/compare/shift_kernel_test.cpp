@@ -141,6 +141,67 @@ TEST(ShiftKernels, ScoresAtListedShiftsMatchThePlainMeasure) {
     }
 }
 
+// Several pairs' listed shifts in one call, as the filter scores the candidates of a
+// batch of searches: pairs of different lengths (the longest spans in a block beside
+// the shortest), one shift, a few windows, more windows than one block holds, none,
+// and values that are not finite (scored apart), every pair against the plain measure.
+TEST(ShiftKernels, ScoresOfSeveralPairsMatchThePlainMeasure) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> kind(0, 3), percent(0, 99), pair_count(1, 11);
+    std::vector<std::pair<std::string, const FilterSteps*>> steps = {{"wide emulated", &filter_steps_wide_emulated()}};
+    for (const InstructionSet* target : fast_targets()) steps.push_back({target->name, target->filter});
+    for (const auto& [name, step] : steps) {
+        for (int round = 0; round < 150; ++round) {
+            const int n = pair_count(rng);
+            std::vector<Track> as, bs;
+            std::vector<std::vector<int>> shifts(n);
+            std::vector<std::vector<float>> outs(n);
+            for (int k = 0; k < n; ++k) {
+                // Now and then a track's value kind of its own, so that one pair of a group
+                // holds a value that is not finite.
+                const int kA = percent(rng) < 80 ? round % 3 : kind(rng), kB = percent(rng) < 80 ? round % 3 : kind(rng);
+                as.push_back(track_of(random_values(rng, random_length(rng), kA)));
+                bs.push_back(track_of(random_values(rng, random_length(rng), kB)));
+                const int lenA = as.back().trk_len, lenB = bs.back().trk_len;
+                const int first = -std::min(lenA + 40, FARTHEST_DISTINCT_SHIFT);
+                const int last = std::min(lenB + 40, FARTHEST_DISTINCT_SHIFT);
+                // One shift, a cluster within a window or two, a sprinkle, or none.
+                const int pattern = percent(rng) % 4;
+                std::uniform_int_distribution<int> any(first, last);
+                if (pattern == 0) {
+                    shifts[k].push_back(any(rng));
+                } else if (pattern == 1) {
+                    const int from = any(rng);
+                    for (int s = from; s <= std::min(last, from + 20); s += 1 + percent(rng) % 4) shifts[k].push_back(s);
+                } else if (pattern == 2) {
+                    for (int s = first; s <= last; ++s)
+                        if (percent(rng) < 3) shifts[k].push_back(s);
+                }
+                outs[k].assign(shifts[k].size() + TRACK_SCORES_SLACK, 0.0f);
+            }
+            const int norm = percent(rng) % 4;
+            for (int style = 0; style <= 3; ++style) {
+                std::vector<PairShifts> pairs;
+                for (int k = 0; k < n; ++k) {
+                    pairs.push_back({search_track_of(as[k]), search_track_of(bs[k]), shifts[k].data(),
+                                     static_cast<int>(shifts[k].size()), outs[k].data()});
+                }
+                step->score_pairs(pairs.data(), n, norm, style);
+                for (int k = 0; k < n; ++k) {
+                    for (size_t i = 0; i < shifts[k].size(); ++i) {
+                        const float expected = calcTrkScore(as[k], bs[k], shifts[k][i], norm, style);
+                        ASSERT_TRUE(same_bits(outs[k][i], expected))
+                            << name << " seed " << seed << " pair " << k << " of " << n << " lenA " << as[k].trk_len
+                            << " lenB " << bs[k].trk_len << " s " << shifts[k][i] << " style " << style << " norm "
+                            << norm << ": " << outs[k][i] << " vs " << expected;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ShiftKernels, EveryTargetFindsTheSearchOfThePlainKernel) {
     TargetGuard guard;
     const unsigned seed = printed_seed();
