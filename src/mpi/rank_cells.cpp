@@ -154,11 +154,8 @@ void fill_rank_cells(RankCells& cells, const SearchPools& pools, int32_t progres
         for (int32_t k = 0; k < deal.columns; ++k) {
             const int32_t c = deal.column_at(r, k);
             if (c >= n) break;
-            // Right of the diagonal the pairs (r, c) of slot r, left of it the pairs
-            // (n-1-r, n-1-c) of slot n-1-r, as fold_pair places them. Before the first
-            // merge slot x holds Sequence record x.
-            if (c > r && slots[0] >= 0) searches.add({slots[0], c}, deal.stored_index(r, c));
-            if (c < r && slots[1] >= 0) searches.add({slots[1], n - 1 - c}, deal.stored_index(r, c));
+            SequencePair pair;
+            if (filled_pair_of_cell(r, c, n, slots, pair)) searches.add(pair, deal.stored_index(r, c));
         }
         searches.flush();
         if (prints_progress) {

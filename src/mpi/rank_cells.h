@@ -32,6 +32,22 @@ RankCells allocate_rank_cells(int32_t n, int rank, int ranks);
 void allocate_rank_row_bests(RankCells& cells);
 void release_rank_cells(RankCells& cells);
 
+// The pair of slots whose cell is (r, c) before the first merge, when slot x holds
+// Sequence record x: right of the diagonal the pair (r, c) of slot r, left of it the
+// pair (n-1-r, n-1-c) of slot n-1-r, as fold_pair places them (slots: slots_of_row(r,
+// n)). Returns false for the diagonal and the cells of no pair.
+inline bool filled_pair_of_cell(int32_t r, int32_t c, int32_t n, const int32_t slots[2], SequencePair& pair) {
+    if (c > r && slots[0] >= 0) {
+        pair = {slots[0], c};
+        return true;
+    }
+    if (c < r && slots[1] >= 0) {
+        pair = {slots[1], n - 1 - c};
+        return true;
+    }
+    return false;
+}
+
 // The progress lines that the single-process fill prints for slots first ... end - 1.
 void print_fill_progress(int32_t n, int32_t progress_step, int64_t first, int64_t end);
 

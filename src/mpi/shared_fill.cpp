@@ -140,10 +140,8 @@ void score_row(int32_t r, int32_t n, const SearchPools& pools, ScoreMatrix& scor
         CellSearches searches(pools, scored, settings);
         const int32_t end = b * BLOCK + BLOCK < n ? b * BLOCK + BLOCK : n;
         for (int32_t c = b * BLOCK; c < end; ++c) {
-            // As the fixed share places them: right of the diagonal the pairs (r, c) of
-            // slot r, left of it the pairs (n-1-r, n-1-c) of slot n-1-r.
-            if (c > r && slots[0] >= 0) searches.add({slots[0], c}, c);
-            if (c < r && slots[1] >= 0) searches.add({slots[1], n - 1 - c}, c);
+            SequencePair pair;
+            if (filled_pair_of_cell(r, c, n, slots, pair)) searches.add(pair, c);
         }
         searches.flush();
     }
