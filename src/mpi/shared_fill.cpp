@@ -2,6 +2,7 @@
 
 #include <mpi.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int ROW_TAG = 0;
 
-// The next row to score, the whole group's: a counter in a window of process 0.
+// The next unit of rows to score, the whole group's: a counter in a window of process 0.
 class RowCounter {
 public:
     RowCounter() {
@@ -60,13 +61,14 @@ public:
     explicit RowMessage(int32_t columns) : columns_(columns), bytes_(sizeof(int32_t) + columns * PACKED_CELL_BYTES) {}
     size_t bytes() const { return bytes_; }
 
-    // Packs into `buffer` the cells of row r that `deal` holds, from the whole row `scored`.
-    void pack(const CellDeal& deal, int32_t r, const ScoreMatrix& scored, char* buffer) const {
+    // Packs into `buffer` the cells of row r that `deal` holds, from the whole row that
+    // starts at cell `first` of `scored`.
+    void pack(const CellDeal& deal, int32_t r, const ScoreMatrix& scored, int64_t first, char* buffer) const {
         std::memcpy(buffer, &r, sizeof r);
         char* at = buffer + sizeof r;
         for (int32_t k = 0; k < columns_; ++k) {
             const int32_t c = deal.column_at(r, k);
-            at = put_packed_cell(at, c < deal.n ? read_cell(scored, c) : ScoreEntry{SENTINEL_SCORE, 0, 0});
+            at = put_packed_cell(at, c < deal.n ? read_cell(scored, first + c) : ScoreEntry{SENTINEL_SCORE, 0, 0});
         }
     }
 
@@ -126,22 +128,48 @@ private:
     std::vector<RowSends> sets_;
 };
 
-// Scores every pair of row r into `scored` (column c at index c), on `threads` threads;
-// the diagonal and the cells of no pair keep the sentinel.
-void score_row(int32_t r, int32_t n, const SearchPools& pools, ScoreMatrix& scored, const SearchSettings& settings,
-               int threads) {
-    for (int32_t c = 0; c < n; ++c) write_cell(scored, c, ScoreEntry{SENTINEL_SCORE, 0, 0});
-    int32_t slots[2];
-    slots_of_row(r, n, slots);
-    constexpr int32_t BLOCK = 64;
-    const int32_t blocks = (n + BLOCK - 1) / BLOCK;
+// The rows are handed out in units of consecutive rows, scored together block of
+// columns by block of columns: the sequences of a block are read once for every row of
+// the unit while they are in the core's cache. A row reads the search data of every
+// sequence, and each process keeps its own copy of them: 8 processes scoring a row at a
+// time wait on memory (8 one-thread runs side by side fill 1.3 times slower than one
+// alone on a 32 MiB cache). The units shrink towards the end, so that the last one
+// taken holds up the fill's end by a row or so.
+constexpr int32_t MOST_ROWS_PER_UNIT = 16;
+constexpr int32_t COLUMNS_PER_BLOCK = 64;
+
+// The first row of every unit, and `rows` after the last.
+std::vector<int32_t> unit_starts(int32_t rows, int ranks) {
+    std::vector<int32_t> starts;
+    for (int32_t start = 0; start < rows;) {
+        starts.push_back(start);
+        const int32_t share = (rows - start) / (4 * ranks);
+        start += share < 1 ? 1 : share > MOST_ROWS_PER_UNIT ? MOST_ROWS_PER_UNIT : share;
+    }
+    starts.push_back(rows);
+    return starts;
+}
+
+// Scores every pair of rows first ... first + count - 1 into `scored` (row first + i,
+// column c at cell i * n + c), on `threads` threads; the diagonal and the cells of no
+// pair keep the sentinel.
+void score_rows(int32_t first, int32_t count, int32_t n, const SearchPools& pools, ScoreMatrix& scored,
+                const SearchSettings& settings, int threads) {
+    const int64_t cells = int64_t{count} * n;
+    for (int64_t i = 0; i < cells; ++i) write_cell(scored, i, ScoreEntry{SENTINEL_SCORE, 0, 0});
+    std::vector<std::array<int32_t, 2>> slots(count);
+    for (int32_t i = 0; i < count; ++i) slots_of_row(first + i, n, slots[i].data());
+    const int32_t blocks = (n + COLUMNS_PER_BLOCK - 1) / COLUMNS_PER_BLOCK;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
     for (int32_t b = 0; b < blocks; ++b) {
         CellSearches searches(pools, scored, settings);
-        const int32_t end = b * BLOCK + BLOCK < n ? b * BLOCK + BLOCK : n;
-        for (int32_t c = b * BLOCK; c < end; ++c) {
-            SequencePair pair;
-            if (filled_pair_of_cell(r, c, n, slots, pair)) searches.add(pair, c);
+        const int32_t begin = b * COLUMNS_PER_BLOCK;
+        const int32_t end = begin + COLUMNS_PER_BLOCK < n ? begin + COLUMNS_PER_BLOCK : n;
+        for (int32_t i = 0; i < count; ++i) {
+            for (int32_t c = begin; c < end; ++c) {
+                SequencePair pair;
+                if (filled_pair_of_cell(first + i, c, n, slots[i].data(), pair)) searches.add(pair, int64_t{i} * n + c);
+            }
         }
         searches.flush();
     }
@@ -156,7 +184,9 @@ void fill_rows_on_demand(RankCells& cells, const SearchPools& pools, int32_t pro
     if (rows <= 0) return;  // no pair, every process alike
     const SearchSettings settings = current_settings();
     const int threads = threads_for_work(pair_searches_nanoseconds(0.5 * n * (n - 1.0) / deal.ranks));
-    ScoreMatrix scored = allocate_score_rows(n, 1);
+    ScoreMatrix scored = allocate_score_rows(n, MOST_ROWS_PER_UNIT);
+    const std::vector<int32_t> starts = unit_starts(rows, deal.ranks);
+    const int64_t units = static_cast<int64_t>(starts.size()) - 1;
 
     MPI_Comm comm = MPI_COMM_NULL;
     MPI_Comm_dup(MPI_COMM_WORLD, &comm);
@@ -183,25 +213,27 @@ void fill_rows_on_demand(RankCells& cells, const SearchPools& pools, int32_t pro
         RowCounter counter;
         int64_t rows_printed = 0;
         for (;;) {
-            const int64_t r = counter.take();
+            const int64_t unit = counter.take();
+            const int32_t first = starts[unit < units ? unit : units];
             if (prints_progress) {
-                const int64_t handed = r < rows ? r : rows;
-                print_fill_progress(n, progress_step, n * rows_printed / rows, n * handed / rows);
-                rows_printed = handed;
+                print_fill_progress(n, progress_step, n * rows_printed / rows, n * int64_t{first} / rows);
+                rows_printed = first;
             }
-            if (r >= rows) break;
-            const int32_t row = static_cast<int32_t>(r);
-            score_row(row, n, pools, scored, settings, threads);
-            RowSends& sends = sender.free_set();
-            for (int p = 0; p < deal.ranks; ++p) {
-                message.pack(deals[p], row, scored, sends.buffers[p].data());
-                if (p == deal.rank) {
-                    message.unpack(sends.buffers[p].data(), cells);
-                } else {
-                    sender.send(sends, p);
+            if (unit >= units) break;
+            const int32_t count = starts[unit + 1] - first;
+            score_rows(first, count, n, pools, scored, settings, threads);
+            for (int32_t i = 0; i < count; ++i) {
+                RowSends& sends = sender.free_set();
+                for (int p = 0; p < deal.ranks; ++p) {
+                    message.pack(deals[p], first + i, scored, int64_t{i} * n, sends.buffers[p].data());
+                    if (p == deal.rank) {
+                        message.unpack(sends.buffers[p].data(), cells);
+                    } else {
+                        sender.send(sends, p);
+                    }
                 }
+                ++rows_here;
             }
-            ++rows_here;
             receive_arrived();
         }
         if (prints_progress) print_fill_progress(n, progress_step, n * rows_printed / rows, n);

@@ -1,9 +1,10 @@
 // The first fill with its rows handed out on demand across the processes. Each
-// process takes the next row from a counter that process 0 holds (a one-sided
-// fetch-and-add, which no process has to answer), scores the whole row, keeps its own
-// cells and sends every other process the cells it holds of that row. A process that is
-// slow for a while, or loses its core, then holds up the fill's end by a row at most,
-// where with a fixed share every other process would wait for its last cells. Every
+// process takes the next unit of rows (up to 16, fewer towards the end) from a counter
+// that process 0 holds (a one-sided fetch-and-add, which no process has to answer),
+// scores those rows whole, keeps its own cells and sends every other process the cells
+// it holds of each row. A process that is slow for a while, or loses its core, then
+// holds up the fill's end by a unit at most, where with a fixed share every other
+// process would wait for its last cells. Every
 // cell gets the bits the fixed share gives it: the same search of the same pair.
 #pragma once
 
