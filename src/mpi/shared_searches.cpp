@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cluster/slot_rows.h"
+#include "core/state.h"
 #include "mpi/packed_cell.h"
 #include "mpi/waiting.h"
 
@@ -11,44 +13,30 @@ namespace {
 // microsecond to take a chunk.
 constexpr int32_t CHUNK = 16;
 constexpr int RESULT_TAG = 0;
-constexpr SequencePair NO_PAIR{-1, -1};
+constexpr int32_t NO_HOLDER = -1;
 
 int64_t word_of(int32_t chunks, int32_t next) { return int64_t{chunks} << 32 | next; }
 
-// A chunk's results as sent to the holder: the chunk, then each cell's score and its
-// packed shift and flag.
-constexpr size_t MESSAGE_BYTES = sizeof(int32_t) + CHUNK * PACKED_CELL_BYTES;
+// A result as sent to its cell's holder: where the holder stores the cell, then the
+// cell's score and its packed shift and flag. A message is a count, then the results.
+constexpr size_t RESULT_BYTES = sizeof(int64_t) + PACKED_CELL_BYTES;
 
-void pack_results(int32_t chunk, const ScoreMatrix& scratch, int32_t count, char* message) {
-    std::memcpy(message, &chunk, sizeof chunk);
-    char* at = message + sizeof chunk;
-    for (int32_t i = 0; i < count; ++i) at = put_packed_cell(at, read_cell(scratch, i));
-}
-
-void unpack_results(const char* message, RankCells& cells, const MergeCells& merge) {
-    int32_t chunk = 0;
-    std::memcpy(&chunk, message, sizeof chunk);
-    const char* at = message + sizeof chunk;
-    const int32_t count = static_cast<int32_t>(merge.searches.size());
-    for (int32_t i = chunk * CHUNK; i < count && i < chunk * CHUNK + CHUNK; ++i) {
-        ScoreEntry entry;
-        at = take_packed_cell(at, entry);
-        write_cell(cells.stored, merge.searches[i].stored, entry);
-    }
-}
+size_t most_message_bytes(int32_t n) { return sizeof(int32_t) + (size_t(n > 0 ? n : 0) + CHUNK) * RESULT_BYTES; }
 
 }  // namespace
 
-SharedSearches::SharedSearches(int32_t n) : taken_(CHUNK), message_(MESSAGE_BYTES) {
+SharedSearches::SharedSearches(int32_t n)
+    : taken_(CHUNK), message_(most_message_bytes(n)) {
     MPI_Comm_rank(MPI_COMM_WORLD, &rank_);
     MPI_Comm_size(MPI_COMM_WORLD, &ranks_);
-    const MPI_Aint bytes = sizeof(int64_t) + (MPI_Aint{n > 0 ? n : 0} + CHUNK) * sizeof(SequencePair);
+    const MPI_Aint bytes = sizeof(int64_t) + (MPI_Aint{n > 0 ? n : 0} + CHUNK) * sizeof(ListedSearch);
     void* memory = nullptr;
     MPI_Win_allocate(bytes, 1, MPI_INFO_NULL, MPI_COMM_WORLD, &memory, &window_);
     word_ = static_cast<int64_t*>(memory);
-    listed_ = reinterpret_cast<SequencePair*>(static_cast<char*>(memory) + sizeof(int64_t));
+    listed_ = reinterpret_cast<ListedSearch*>(static_cast<char*>(memory) + sizeof(int64_t));
     MPI_Comm_dup(MPI_COMM_WORLD, &results_);
     scratch_ = allocate_score_rows(CHUNK, 1);
+    outgoing_.resize(ranks_);
     MPI_Win_lock_all(MPI_MODE_NOCHECK, window_);
     *word_ = word_of(0, 0);
     MPI_Win_sync(window_);
@@ -66,6 +54,28 @@ SharedSearches::~SharedSearches() {
     release_score_matrix(scratch_);
 }
 
+int32_t SharedSearches::list_searches(const RankCells& cells, const MergeCells& merge) {
+    const CellDeal& deal = cells.deal;
+    const int32_t n = deal.n;
+    int32_t count = 0;
+    cluster_second_.clear();
+    for (const int32_t a : cells.liveSlots[rank_]) {
+        if (a == merge.C) continue;
+        const LineUpdate plan = plan_line_update(a, n, merge.C, merge.E, slt);
+        if (!plan.search_needed) continue;
+        const int32_t row = static_cast<int32_t>(plan.search_cell / n);
+        const int32_t col = static_cast<int32_t>(plan.search_cell % n);
+        const ListedSearch search{plan.pair, int64_t{row} * deal.columns + col / ranks_, (row + col) % ranks_, 0};
+        if (plan.pair.first == slt[merge.C]) {
+            listed_[count++] = search;
+        } else {
+            cluster_second_.push_back(search);
+        }
+    }
+    for (const ListedSearch& search : cluster_second_) listed_[count++] = search;
+    return count;
+}
+
 int32_t SharedSearches::take_chunk(int p) {
     const int64_t one = 1;
     int64_t word = 0;
@@ -76,65 +86,105 @@ int32_t SharedSearches::take_chunk(int p) {
     return next < chunks ? next : -1;
 }
 
-void SharedSearches::search(const SequencePair* pairs, int32_t count, const SearchPools& pools,
-                            const SearchSettings& settings) {
-    CellSearches searches(pools, scratch_, settings);
-    for (int32_t i = 0; i < count; ++i) searches.add(pairs[i], i);
-    searches.flush();
+void SharedSearches::search_and_deliver(const ListedSearch* searches, int32_t count, RankCells& cells,
+                                        const SearchPools& pools, const SearchSettings& settings) {
+    {
+        CellSearches batch(pools, scratch_, settings);
+        for (int32_t i = 0; i < count; ++i) batch.add(searches[i].pair, i);
+        batch.flush();
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const ScoreEntry entry = read_cell(scratch_, i);
+        const int holder = searches[i].holder;
+        if (holder == rank_) {
+            write_cell(cells.stored, searches[i].stored, entry);
+            ++written_;
+            continue;
+        }
+        std::vector<char>& out = outgoing_[holder];
+        if (out.empty()) out.resize(sizeof(int32_t), 0);
+        const size_t at = out.size();
+        out.resize(at + RESULT_BYTES);
+        std::memcpy(out.data() + at, &searches[i].stored, sizeof(int64_t));
+        put_packed_cell(out.data() + at + sizeof(int64_t), entry);
+    }
+}
+
+void SharedSearches::send_outgoing() {
+    int done = 0;
+    MPI_Testall(static_cast<int>(sending_.size()), sending_.data(), &done, MPI_STATUSES_IGNORE);
+    if (done) {
+        sending_.clear();
+        sent_.clear();
+    }
+    for (int p = 0; p < ranks_; ++p) {
+        std::vector<char>& out = outgoing_[p];
+        if (out.empty()) continue;
+        const int32_t results = static_cast<int32_t>((out.size() - sizeof(int32_t)) / RESULT_BYTES);
+        std::memcpy(out.data(), &results, sizeof results);
+        sent_.emplace_back();
+        sent_.back().swap(out);
+        sending_.emplace_back();
+        MPI_Isend(sent_.back().data(), static_cast<int>(sent_.back().size()), MPI_BYTE, p, RESULT_TAG, results_,
+                  &sending_.back());
+    }
+}
+
+void SharedSearches::receive(RankCells& cells) {
+    MPI_Request request;
+    MPI_Irecv(message_.data(), static_cast<int>(message_.size()), MPI_BYTE, MPI_ANY_SOURCE, RESULT_TAG, results_,
+              &request);
+    wait_for(request);
+    int32_t results = 0;
+    std::memcpy(&results, message_.data(), sizeof results);
+    const char* at = message_.data() + sizeof results;
+    for (int32_t i = 0; i < results; ++i, at += RESULT_BYTES) {
+        int64_t stored = 0;
+        std::memcpy(&stored, at, sizeof stored);
+        ScoreEntry entry;
+        take_packed_cell(at + sizeof stored, entry);
+        write_cell(cells.stored, stored, entry);
+    }
+    written_ += results;
 }
 
 void SharedSearches::run(RankCells& cells, const MergeCells& merge, const SearchPools& pools,
                          const SearchSettings& settings) {
-    const int32_t count = static_cast<int32_t>(merge.searches.size());
+    written_ = 0;
+    const int32_t count = list_searches(cells, merge);
     const int32_t chunks = (count + CHUNK - 1) / CHUNK;
-    for (int32_t i = 0; i < count; ++i) listed_[i] = merge.searches[i].pair;
     // The last chunk's end, for those who take it.
-    for (int32_t i = count; i < chunks * CHUNK; ++i) listed_[i] = NO_PAIR;
+    for (int32_t i = count; i < chunks * CHUNK; ++i) listed_[i] = ListedSearch{{-1, -1}, 0, NO_HOLDER, 0};
     MPI_Win_sync(window_);
     const int64_t published = word_of(chunks, 0);
     int64_t previous = 0;
     MPI_Fetch_and_op(&published, &previous, MPI_INT64_T, rank_, 0, MPI_REPLACE, window_);
     MPI_Win_flush(rank_, window_);
 
-    // Own chunks first, written straight into the cells.
-    int32_t chunks_here = 0;
-    for (int32_t chunk; (chunk = take_chunk(rank_)) >= 0; ++chunks_here) {
+    // Own chunks first; their results go to the holders once the list is done.
+    for (int32_t chunk; (chunk = take_chunk(rank_)) >= 0;) {
         const int32_t begin = chunk * CHUNK;
         const int32_t end = begin + CHUNK < count ? begin + CHUNK : count;
-        CellSearches searches(pools, cells.stored, settings);
-        for (int32_t i = begin; i < end; ++i) searches.add(merge.searches[i].pair, merge.searches[i].stored);
-        searches.flush();
+        search_and_deliver(listed_ + begin, end - begin, cells, pools, settings);
     }
+    send_outgoing();
 
-    // Then the others' chunks, each result sent to its holder.
+    // Then the others' chunks, each chunk's results sent at once.
+    constexpr int CHUNK_BYTES = CHUNK * static_cast<int>(sizeof(ListedSearch));
     for (int step = 1; step < ranks_; ++step) {
         const int p = (rank_ + step) % ranks_;
         for (int32_t chunk; (chunk = take_chunk(p)) >= 0;) {
-            MPI_Get(taken_.data(), CHUNK * static_cast<int>(sizeof(SequencePair)), MPI_BYTE, p,
-                    sizeof(int64_t) + MPI_Aint{chunk} * CHUNK * sizeof(SequencePair),
-                    CHUNK * static_cast<int>(sizeof(SequencePair)), MPI_BYTE, window_);
+            MPI_Get(taken_.data(), CHUNK_BYTES, MPI_BYTE, p,
+                    sizeof(int64_t) + MPI_Aint{chunk} * CHUNK * sizeof(ListedSearch), CHUNK_BYTES, MPI_BYTE, window_);
             MPI_Win_flush(p, window_);
             int32_t length = 0;
-            while (length < CHUNK && taken_[length].first != NO_PAIR.first) ++length;
-            search(taken_.data(), length, pools, settings);
-            int done = 0;
-            MPI_Testall(static_cast<int>(sending_.size()), sending_.data(), &done, MPI_STATUSES_IGNORE);
-            if (done) sending_.clear();
-            sent_.resize(sending_.size() + 1);
-            sent_.back().resize(MESSAGE_BYTES);
-            pack_results(chunk, scratch_, length, sent_.back().data());
-            sending_.emplace_back();
-            MPI_Isend(sent_.back().data(), static_cast<int>(MESSAGE_BYTES), MPI_BYTE, p, RESULT_TAG, results_,
-                      &sending_.back());
+            while (length < CHUNK && taken_[length].holder != NO_HOLDER) ++length;
+            search_and_deliver(taken_.data(), length, cells, pools, settings);
+            send_outgoing();
         }
     }
 
-    // The results of the chunks the others took.
-    for (int32_t received = chunks_here; received < chunks; ++received) {
-        MPI_Request request;
-        MPI_Irecv(message_.data(), static_cast<int>(MESSAGE_BYTES), MPI_BYTE, MPI_ANY_SOURCE, RESULT_TAG, results_,
-                  &request);
-        wait_for(request);
-        unpack_results(message_.data(), cells, merge);
-    }
+    // The results of the other searches of the cells held here.
+    const int32_t expected = static_cast<int32_t>(merge.searches.size());
+    while (written_ < expected) receive(cells);
 }
