@@ -1,6 +1,7 @@
 #include "mpi/shared_searches.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "cluster/slot_rows.h"
 #include "core/state.h"
@@ -10,12 +11,44 @@
 namespace {
 
 // Searches per chunk: some tens of microseconds at length 200, against about a
-// microsecond to take a chunk.
+// microsecond to take a chunk. The last chunks of a list are smaller (2, 2, 4, 4, 8, 8
+// from the end), so that the processes run out of searches within a few of each other.
 constexpr int32_t CHUNK = 16;
-constexpr int RESULT_TAG = 0;
-constexpr int32_t NO_HOLDER = -1;
+constexpr int32_t TAIL_CHUNKS[] = {2, 2, 4, 4, 8, 8};  // from the end
 
-int64_t word_of(int32_t chunks, int32_t next) { return int64_t{chunks} << 32 | next; }
+constexpr int32_t TAIL = static_cast<int32_t>(std::size(TAIL_CHUNKS));
+constexpr int32_t TAIL_SEARCHES = [] {
+    int32_t searches = 0;
+    for (const int32_t size : TAIL_CHUNKS) searches += size;
+    return searches;
+}();
+constexpr int RESULT_TAG = 0;
+
+// The searches of the last `chunks` chunks of a list.
+int32_t searches_of_last(int32_t chunks) {
+    if (chunks >= TAIL) return TAIL_SEARCHES + (chunks - TAIL) * CHUNK;
+    int32_t searches = 0;
+    for (int32_t k = 0; k < chunks; ++k) searches += TAIL_CHUNKS[k];
+    return searches;
+}
+
+// The number of chunks of a list of `count` searches; the first may be partial.
+int32_t chunks_of(int32_t count) {
+    if (count > TAIL_SEARCHES) return TAIL + (count - TAIL_SEARCHES + CHUNK - 1) / CHUNK;
+    int32_t chunks = 0;
+    while (searches_of_last(chunks) < count) ++chunks;
+    return chunks;
+}
+
+// The searches begin ... end - 1 of chunk `chunk` of a list of `count`.
+void chunk_range(int32_t count, int32_t chunk, int32_t& begin, int32_t& end) {
+    const int32_t from_end = chunks_of(count) - 1 - chunk;
+    end = count - searches_of_last(from_end);
+    begin = count - searches_of_last(from_end + 1);
+    if (begin < 0) begin = 0;
+}
+
+int64_t word_of(int32_t count, int32_t next) { return int64_t{count} << 32 | next; }
 
 // A result as sent to its cell's holder: where the holder stores the cell, then the
 // cell's score and its packed shift and flag. A message is a count, then the results.
@@ -76,14 +109,16 @@ int32_t SharedSearches::list_searches(const RankCells& cells, const MergeCells& 
     return count;
 }
 
-int32_t SharedSearches::take_chunk(int p) {
+bool SharedSearches::take_chunk(int p, int32_t& begin, int32_t& end) {
     const int64_t one = 1;
     int64_t word = 0;
     MPI_Fetch_and_op(&one, &word, MPI_INT64_T, p, 0, MPI_SUM, window_);
     MPI_Win_flush(p, window_);
-    const int32_t chunks = static_cast<int32_t>(word >> 32);
+    const int32_t count = static_cast<int32_t>(word >> 32);
     const int32_t next = static_cast<int32_t>(word & 0xFFFFFFFF);
-    return next < chunks ? next : -1;
+    if (next >= chunks_of(count)) return false;
+    chunk_range(count, next, begin, end);
+    return true;
 }
 
 void SharedSearches::search_and_deliver(const ListedSearch* searches, int32_t count, RankCells& cells,
@@ -152,34 +187,27 @@ void SharedSearches::run(RankCells& cells, const MergeCells& merge, const Search
                          const SearchSettings& settings) {
     written_ = 0;
     const int32_t count = list_searches(cells, merge);
-    const int32_t chunks = (count + CHUNK - 1) / CHUNK;
-    // The last chunk's end, for those who take it.
-    for (int32_t i = count; i < chunks * CHUNK; ++i) listed_[i] = ListedSearch{{-1, -1}, 0, NO_HOLDER, 0};
     MPI_Win_sync(window_);
-    const int64_t published = word_of(chunks, 0);
+    const int64_t published = word_of(count, 0);
     int64_t previous = 0;
     MPI_Fetch_and_op(&published, &previous, MPI_INT64_T, rank_, 0, MPI_REPLACE, window_);
     MPI_Win_flush(rank_, window_);
 
     // Own chunks first; their results go to the holders once the list is done.
-    for (int32_t chunk; (chunk = take_chunk(rank_)) >= 0;) {
-        const int32_t begin = chunk * CHUNK;
-        const int32_t end = begin + CHUNK < count ? begin + CHUNK : count;
+    for (int32_t begin, end; take_chunk(rank_, begin, end);) {
         search_and_deliver(listed_ + begin, end - begin, cells, pools, settings);
     }
     send_outgoing();
 
     // Then the others' chunks, each chunk's results sent at once.
-    constexpr int CHUNK_BYTES = CHUNK * static_cast<int>(sizeof(ListedSearch));
     for (int step = 1; step < ranks_; ++step) {
         const int p = (rank_ + step) % ranks_;
-        for (int32_t chunk; (chunk = take_chunk(p)) >= 0;) {
-            MPI_Get(taken_.data(), CHUNK_BYTES, MPI_BYTE, p,
-                    sizeof(int64_t) + MPI_Aint{chunk} * CHUNK * sizeof(ListedSearch), CHUNK_BYTES, MPI_BYTE, window_);
+        for (int32_t begin, end; take_chunk(p, begin, end);) {
+            const int bytes = (end - begin) * static_cast<int>(sizeof(ListedSearch));
+            MPI_Get(taken_.data(), bytes, MPI_BYTE, p, sizeof(int64_t) + MPI_Aint{begin} * sizeof(ListedSearch), bytes,
+                    MPI_BYTE, window_);
             MPI_Win_flush(p, window_);
-            int32_t length = 0;
-            while (length < CHUNK && taken_[length].holder != NO_HOLDER) ++length;
-            search_and_deliver(taken_.data(), length, cells, pools, settings);
+            search_and_deliver(taken_.data(), end - begin, cells, pools, settings);
             send_outgoing();
         }
     }

@@ -1,7 +1,7 @@
 // A merge's searches shared on demand across the processes. Each process lists the
 // searches of the cluster's pairs with the occupied slots of its own class mod R, in a
-// window of its own beside a word that hands them out in chunks: the count of chunks
-// and the next one. It takes its own chunks from that word, then chunks of the other
+// window of its own beside a word that hands them out in chunks: the count of searches
+// and the next chunk. It takes its own chunks from that word, then chunks of the other
 // processes' lists from theirs (a one-sided fetch-and-add, which the lister does not
 // answer), and sends each result to the holder of its cell (cell_deal.h): those of its
 // own list in one message per holder (at most two: the pairs of a class with the
@@ -49,14 +49,15 @@ private:
     struct ListedSearch {
         SequencePair pair;
         int64_t stored;
-        int32_t holder;  // -1 past the list's end
+        int32_t holder;
         int32_t unused;
     };
     // Lists the merge's searches of the pairs of the cluster with the occupied slots of
     // this process's class mod R, the cluster's side first; returns how many.
     int32_t list_searches(const RankCells& cells, const MergeCells& merge);
-    // Takes the next chunk of process p's list: its index, or -1 when every one is taken.
-    int32_t take_chunk(int p);
+    // Takes the next chunk of process p's list, the searches begin ... end - 1 there;
+    // false when every one is taken.
+    bool take_chunk(int p, int32_t& begin, int32_t& end);
     // The searches, each result written into its cell here or kept for its holder.
     void search_and_deliver(const ListedSearch* searches, int32_t count, RankCells& cells, const SearchPools& pools,
                             const SearchSettings& settings);
@@ -69,7 +70,7 @@ private:
     int ranks_;
     MPI_Win window_ = MPI_WIN_NULL;
     MPI_Comm results_ = MPI_COMM_NULL;
-    int64_t* word_ = nullptr;         // here: chunks << 32 | next chunk
+    int64_t* word_ = nullptr;         // here: the list's searches << 32 | next chunk
     ListedSearch* listed_ = nullptr;  // here: this process's list of the merge
     ScoreMatrix scratch_;
     std::vector<ListedSearch> taken_;  // a chunk of another process's list
