@@ -42,13 +42,13 @@ int32_t least_chunk_rows(int32_t rows, int threads, int32_t cluster_length) {
 
 // The pages of the clusters' records, written for the first time by the team before the
 // first merge. Each merge writes its records in the serial part between two steps, and
-// a page that nothing has written yet costs a fault there: on this kind of machine a
-// huge page took 5 ms when the memory was fresh to the guest (at 16000 x 16 with
-// mirroring one merge in about 126 paid it, a fifth of the merge phase on 8 threads).
-// The team takes the same faults side by side instead, and the run writes no page it
-// would not write anyway: every merge writes the whole of its records.
+// a page that nothing has written yet costs a fault there, on this kind of machine
+// several microseconds for a 4 KB page and milliseconds for a huge one when the memory
+// is new to the guest, while the helpers wait. The team takes the same faults side by
+// side instead, and the run writes no page it would not write anyway: every merge
+// writes the whole of its records.
 constexpr int64_t PAGE_BYTES = 4096;
-constexpr int64_t PIECE_BYTES = int64_t{2} << 20;  // a huge page: one item
+constexpr int64_t PIECE_BYTES = int64_t{2} << 20;  // one item
 
 void fault_in_pieces(void* context, int32_t begin, int32_t end) {
     const RecordMemory& part = *static_cast<const RecordMemory*>(context);

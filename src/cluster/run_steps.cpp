@@ -28,22 +28,15 @@ void refresh_input_statistics(int32_t n) {
     }
 }
 
-// The merges write the clusters' records into Track pool memory that nothing has touched
-// yet, one record of about 8 KB after another in the serial part between two steps: with
-// 4 KB pages each record costs two or three page faults there (13 us a merge at 200
-// values, more on a team), with huge pages one fault clears a run of records at once.
-// Each merge touches all but less than a page of its record, so huge pages take hardly
-// any more memory.
-void advise_huge_pages_for_clusters(int32_t n) {
-    if (n < 2 || trackcount <= 0) return;
-    const int64_t cluster_tracks = int64_t{n - 1} * trackcount;
-    advise_huge_pages(track_mem + track_mem_offset, cluster_tracks * static_cast<int64_t>(sizeof(Track)));
-}
-
+// The clusters' Track and mirrored Track records stay on 4 KB pages. A merge loop on a
+// team writes every page of them once before the first merge (TeamRows::select_all),
+// and in this kind of guest memory new to it costs far more on huge pages: at
+// 16000 x 16 with mirroring that took 123 ms on 8 threads against 28 ms, and a lone
+// thread, which takes the faults in the merges' serial part, spent 590 ms against
+// 253 ms merging the tracks.
 void build_mirror_pool(int32_t n) {
     const int64_t bytes = request_bytes(int64_t{2} * n * trackcount, sizeof(Track));
     mirror_track_mem = static_cast<Track*>(allocate_zeroed_or_die(bytes, "mirrored track memory"));
-    advise_huge_pages(mirror_track_mem, bytes);
     const int64_t input_tracks = int64_t{n} * trackcount;
     for (int64_t p = 0; p < input_tracks; ++p) mirrorTrack(mirror_track_mem[p], track_mem[p]);
 }
@@ -58,7 +51,6 @@ void prepare_run(int32_t n) {
     }
 
     refresh_input_statistics(n);
-    advise_huge_pages_for_clusters(n);
     if (usemirroring != 0 && n > 0 && trackcount > 0) build_mirror_pool(n);
 
     note("Sequences: %d\n", n);
