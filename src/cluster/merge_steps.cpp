@@ -63,6 +63,9 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
     FreshCells fresh[ROWS_PER_CALL];
     RowState cluster_cells{SENTINEL_SCORE, 0};  // C's cells in C's row: those with C first
     RowChoice choice = NO_ROW_CHOSEN;
+    // Rows left to be scanned whole, handed to the findings when full and at the end.
+    int32_t to_scan[ROWS_PER_CALL];
+    int32_t scans = 0;
     for (int32_t from = begin; from < end; from += ROWS_PER_CALL) {
         const int32_t to = end - from < ROWS_PER_CALL ? end : from + ROWS_PER_CALL;
         cluster_first.count = 0;
@@ -91,11 +94,48 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
         cluster_cells = better_state(cluster_cells, cluster_first.best());
         for (int32_t i = from; i < to; ++i) {
             if (row_holds_merged_slot(rows[i], n, C, update.E)) continue;
-            absorb_fresh_cells(rows[i], n, C, update.E, fresh[i - from], *update.matrix, occupied, update.rowBest);
+            if (!update.defer_scans) {
+                absorb_fresh_cells(rows[i], n, C, update.E, fresh[i - from], *update.matrix, occupied, update.rowBest);
+            } else if (!absorb_fresh_cells_unless_scan(rows[i], n, C, update.E, fresh[i - from], *update.matrix,
+                                                       occupied, update.rowBest)) {
+                if (scans == ROWS_PER_CALL) {
+                    update.findings->add(RowState{SENTINEL_SCORE, 0}, NO_ROW_CHOSEN, to_scan, scans);
+                    scans = 0;
+                }
+                to_scan[scans++] = rows[i];
+                continue;
+            }
             choice = better_choice(choice, row_choice(update.rowBest, rows[i]));
         }
     }
-    update.findings->add(cluster_cells, choice);
+    update.findings->add(cluster_cells, choice, to_scan, scans);
+}
+
+void plan_deferred_scans(const MergeUpdate& update, int32_t piece_cells, DeferredScans& scans) {
+    scans.pieces.clear();
+    for (const int32_t r : update.findings->rows_to_scan()) {
+        add_live_row_pieces(r, update.n, *update.occupied, piece_cells, scans.pieces);
+    }
+    scans.states.assign(scans.pieces.size(), RowState{SENTINEL_SCORE, 0});
+}
+
+void scan_pieces(const MergeUpdate& update, DeferredScans& scans, int32_t begin, int32_t end) {
+    for (int32_t p = begin; p < end; ++p) {
+        scans.states[p] = scanned_piece_state(*update.matrix, *update.occupied, scans.pieces[p]);
+    }
+}
+
+void finish_deferred_scans(const MergeUpdate& update, const DeferredScans& scans) {
+    RowChoice choice = NO_ROW_CHOSEN;
+    size_t p = 0;
+    // The pieces lie row by row, in the order of the rows to scan.
+    for (const int32_t r : update.findings->rows_to_scan()) {
+        RowState best{SENTINEL_SCORE, 0};
+        for (; p < scans.pieces.size() && scans.pieces[p].row == r; ++p) best = better_state(best, scans.states[p]);
+        set_live_row_best(r, *update.matrix, *update.occupied, best, update.rowBest);
+        choice = better_choice(choice, row_choice(update.rowBest, r));
+    }
+    update.findings->add(RowState{SENTINEL_SCORE, 0}, choice);
 }
 
 RowChoice finish_update(const MergeUpdate& update, LiveRows& live) {

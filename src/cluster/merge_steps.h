@@ -33,24 +33,30 @@ LiveRows all_live_rows(int32_t n);
 // What the chunks of one update find on their way, each chunk's part added as it ends
 // (in any order): the best of C's cells in C's row, which are all searched again, and
 // the choice among the rows the chunks refreshed (every live row but those of C and E).
+// With deferred scans, also the rows that must be scanned whole, left out of the choice.
 class UpdateFindings {
 public:
     void reset() {
         cluster_cells_ = RowState{SENTINEL_SCORE, 0};
         choice_ = NO_ROW_CHOSEN;
+        rows_to_scan_.clear();
     }
-    void add(const RowState& cluster_cells, const RowChoice& choice) {
+    void add(const RowState& cluster_cells, const RowChoice& choice, const int32_t* rows_to_scan = nullptr,
+             int32_t scans = 0) {
         const std::lock_guard<std::mutex> hold(lock_);
         cluster_cells_ = better_state(cluster_cells_, cluster_cells);
         choice_ = better_choice(choice_, choice);
+        if (scans > 0) rows_to_scan_.insert(rows_to_scan_.end(), rows_to_scan, rows_to_scan + scans);
     }
     const RowState& cluster_cells() const { return cluster_cells_; }
     const RowChoice& choice() const { return choice_; }
+    const std::vector<int32_t>& rows_to_scan() const { return rows_to_scan_; }
 
 private:
     std::mutex lock_;
     RowState cluster_cells_{SENTINEL_SCORE, 0};
     RowChoice choice_ = NO_ROW_CHOSEN;
+    std::vector<int32_t> rows_to_scan_;
 };
 
 // What one merge's update reads and writes.
@@ -64,6 +70,8 @@ struct MergeUpdate {
     UpdateFindings* findings;       // reset before the update
     SearchPools pools;
     SearchSettings settings;
+    // Rows to be scanned whole are left to the findings (DeferredScans) instead.
+    bool defer_scans;
 };
 
 // Step 3 for rows[begin ... end-1] of a live list: every occupied slot x != C of those
@@ -73,7 +81,21 @@ struct MergeUpdate {
 // those rows' slots with C, and those rows' entries.
 void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, int32_t end);
 
-// Step 4, after update_rows has covered every live row: the rows of C and E are
+// The rows that update_rows left to be scanned whole (with defer_scans), split into
+// pieces that any threads may scan (scan_pieces), then set from them
+// (finish_deferred_scans). A scan of a long row costs as much as many rows' searches at
+// short tracks; in pieces it does not hold the step's end on one thread.
+struct DeferredScans {
+    std::vector<RowPiece> pieces;
+    std::vector<RowState> states;  // of the pieces
+};
+void plan_deferred_scans(const MergeUpdate& update, int32_t piece_cells, DeferredScans& scans);
+void scan_pieces(const MergeUpdate& update, DeferredScans& scans, int32_t begin, int32_t end);
+// Sets the deferred rows' entries and adds the choice among them to the findings.
+void finish_deferred_scans(const MergeUpdate& update, const DeferredScans& scans);
+
+// Step 4, after update_rows has covered every live row (and finish_deferred_scans the
+// rows it deferred): the rows of C and E are
 // refreshed (refresh_merged_row, C's cells from the findings), and the row of E leaves
 // the list when it holds no occupied slot any more. Returns the choice among every live
 // row, the findings' and the two refreshed here.

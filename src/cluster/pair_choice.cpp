@@ -1,6 +1,7 @@
 #include "cluster/pair_choice.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "cluster/team_size.h"
 
@@ -110,6 +111,13 @@ void select_live_row_best(int32_t r, int32_t n, const ScoreMatrix& matrix, const
 
 void absorb_fresh_cells(int32_t r, int32_t n, int32_t C, int32_t E, const FreshCells& fresh,
                         const ScoreMatrix& matrix, const OccupiedSlots& occupied, RowBest* rowBest) {
+    if (!absorb_fresh_cells_unless_scan(r, n, C, E, fresh, matrix, occupied, rowBest)) {
+        select_live_row_best(r, n, matrix, occupied, rowBest);
+    }
+}
+
+bool absorb_fresh_cells_unless_scan(int32_t r, int32_t n, int32_t C, int32_t E, const FreshCells& fresh,
+                                    const ScoreMatrix& matrix, const OccupiedSlots& occupied, RowBest* rowBest) {
     RowState state = state_of_entry(rowBest[r]);
     const int32_t entry_col = rowBest[r].col;
     bool entry_cell_written = false;
@@ -125,22 +133,49 @@ void absorb_fresh_cells(int32_t r, int32_t n, int32_t C, int32_t E, const FreshC
             // E's pairs and those of an emptied x count as the sentinel; {x, C} of an
             // occupied x was just searched.
             const float v = y == C && fresh.of_slot[k] != nullptr ? fresh.of_slot[k]->score : SENTINEL_SCORE;
-            if (!absorb_cell(state, col, v)) {
-                select_live_row_best(r, n, matrix, occupied, rowBest);
-                return;
-            }
+            if (!absorb_cell(state, col, v)) return false;
         }
     }
     // An entry whose cell kept its place and was not written still holds that cell's
     // contents.
-    if (!entry_cell_written && state.col == entry_col) return;
+    if (!entry_cell_written && state.col == entry_col) return true;
     for (int k = 0; k < 2; ++k) {
         if (fresh.of_slot[k] != nullptr && fold_pair(slots[k], C, n).col == state.col) {
             rowBest[r] = row_best_of_entry(stored_entry(*fresh.of_slot[k]), r, state.col);
-            return;
+            return true;
         }
     }
     rowBest[r] = live_row_best_of_cell(matrix, occupied, r, state.col);
+    return true;
+}
+
+void add_live_row_pieces(int32_t r, int32_t n, const OccupiedSlots& occupied, int32_t piece_cells,
+                         std::vector<RowPiece>& pieces) {
+    SlotCells halves[2];
+    halves_of_row(r, n, occupied, halves);
+    const int32_t step = piece_cells > 0 ? piece_cells : 1;
+    for (int k = 0; k < 2; ++k) {
+        const SlotCells& half = halves[k];
+        // An emptied slot's half holds nothing above the sentinel, which is what no piece gives.
+        if (!occupied.holds(half.slot)) continue;
+        for (int32_t from = half.from; from < half.to; from += step) {
+            pieces.push_back({r, k == 0, from, half.to - from > step ? from + step : half.to});
+        }
+    }
+}
+
+RowState scanned_piece_state(const ScoreMatrix& matrix, const OccupiedSlots& occupied, const RowPiece& piece) {
+    SlotCells halves[2];
+    halves_of_row(piece.row, matrix.n, occupied, halves);
+    SlotCells cells = halves[piece.left ? 0 : 1];
+    cells.from = piece.from;
+    cells.to = piece.to;
+    return scanned_state(matrix, occupied, piece.row, cells);
+}
+
+void set_live_row_best(int32_t r, const ScoreMatrix& matrix, const OccupiedSlots& occupied, const RowState& best,
+                       RowBest* rowBest) {
+    rowBest[r] = live_row_best_of_cell(matrix, occupied, r, best.col);
 }
 
 void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cluster/score_matrix.h"
 #include "cluster/slot_rows.h"
@@ -93,6 +94,28 @@ struct FreshCells {
 // row r alone, so it may run while other rows are being updated.
 void absorb_fresh_cells(int32_t r, int32_t n, int32_t C, int32_t E, const FreshCells& fresh,
                         const ScoreMatrix& matrix, const OccupiedSlots& occupied, RowBest* rowBest);
+// absorb_fresh_cells up to the scan of the whole row: false, and entry r as it was, when
+// the row must be scanned again (select_live_row_best, or its pieces below).
+bool absorb_fresh_cells_unless_scan(int32_t r, int32_t n, int32_t C, int32_t E, const FreshCells& fresh,
+                                    const ScoreMatrix& matrix, const OccupiedSlots& occupied, RowBest* rowBest);
+
+// The scan of select_live_row_best in pieces, which may run on any threads: a piece is a
+// run of columns from ... to-1 of one half of row `row` (left: the cells of the pairs
+// (j, n-1-row), j < row; otherwise those of (row, j > row)). The state of the row is the
+// better_state of its pieces' states, in any order, and {SENTINEL_SCORE, 0} without
+// pieces; set_live_row_best writes the entry from it.
+struct RowPiece {
+    int32_t row;
+    bool left;
+    int32_t from;
+    int32_t to;
+};
+// Appends the pieces of row r, piece_cells columns each but the last of a half.
+void add_live_row_pieces(int32_t r, int32_t n, const OccupiedSlots& occupied, int32_t piece_cells,
+                         std::vector<RowPiece>& pieces);
+RowState scanned_piece_state(const ScoreMatrix& matrix, const OccupiedSlots& occupied, const RowPiece& piece);
+void set_live_row_best(int32_t r, const ScoreMatrix& matrix, const OccupiedSlots& occupied, const RowState& best,
+                       RowBest* rowBest);
 
 // The refresh of a row that holds the pairs (x, j > x) of slot C or of slot E, from its
 // entry as it was before the merge: the cells of C's pairs are scanned, E's count as the

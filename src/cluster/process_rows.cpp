@@ -25,6 +25,26 @@ void update_row_items(void* context, int32_t begin, int32_t end) {
     update_rows(*shared->update, shared->rows, begin, end);
 }
 
+struct SharedScans {
+    const MergeUpdate* update;
+    DeferredScans* scans;
+};
+
+void scan_piece_items(void* context, int32_t begin, int32_t end) {
+    const SharedScans* shared = static_cast<const SharedScans*>(context);
+    scan_pieces(*shared->update, *shared->scans, begin, end);
+}
+
+// Rows of at least this many cells whose entry must be scanned again are scanned in a
+// step of their own, in pieces of SCAN_PIECE_CELLS: such a scan reads the row's lines
+// from memory (at 16000 sequences 12 us on average, up to 40 us), the time of a hundred
+// rows' searches at short tracks, and inside a row's item it would hold the end of the
+// step on one thread. Shorter rows are scanned where they are found.
+constexpr int32_t DEFERRED_SCAN_CELLS = 4096;
+constexpr int32_t SCAN_PIECE_CELLS = 2048;
+// With share_always (the tests' switch) every such row is deferred, in pieces this short.
+constexpr int32_t TEST_SCAN_PIECE_CELLS = 7;
+
 // Estimated work of the shortest chunks of an update, which end its step: short enough
 // that the threads done first do not wait long for the last, long enough to fill the
 // short tracks' vectors of searches.
@@ -103,17 +123,25 @@ void TeamRows::update(const MergedPair& merged, const SearchPools& pools) {
     occupied_.empty(merged.E);
     findings_.reset();
     refreshed_ = false;
-    last_update_ = MergeUpdate{n_, merged.C, merged.E, &matrix_, rowBest_, &occupied_, &findings_, pools,
-                               current_settings()};
     const int32_t count = static_cast<int32_t>(live_.rows.size());
     const int32_t cluster_length = first_track_length_in_slot(merged.C);
     const bool worth_sharing = share_always_ || update_worth_sharing(n_ - merged.k, cluster_length);
-    if (team_.threads() > 1 && worth_sharing) {
-        SharedUpdate shared{&last_update_, live_.rows.data()};
-        team_.run_step(update_row_items, &shared, count, least_chunk_rows(count, team_.threads(), cluster_length));
-    } else {
+    const bool on_team = team_.threads() > 1 && worth_sharing;
+    const bool defer_scans = on_team && (share_always_ || n_ >= DEFERRED_SCAN_CELLS);
+    last_update_ = MergeUpdate{n_, merged.C, merged.E, &matrix_, rowBest_, &occupied_, &findings_, pools,
+                               current_settings(), defer_scans};
+    if (!on_team) {
         update_rows(last_update_, live_.rows.data(), 0, count);
+        return;
     }
+    SharedUpdate shared{&last_update_, live_.rows.data()};
+    team_.run_step(update_row_items, &shared, count, least_chunk_rows(count, team_.threads(), cluster_length));
+    if (findings_.rows_to_scan().empty()) return;
+    plan_deferred_scans(last_update_, share_always_ ? TEST_SCAN_PIECE_CELLS : SCAN_PIECE_CELLS, scans_);
+    SharedScans shared_scans{&last_update_, &scans_};
+    const int32_t pieces = static_cast<int32_t>(scans_.pieces.size());
+    if (pieces > 0) team_.run_step(scan_piece_items, &shared_scans, pieces, 1);
+    finish_deferred_scans(last_update_, scans_);
 }
 
 void TeamRows::refresh(const MergedPair&) {

@@ -56,6 +56,7 @@ private:
     LiveRows live_;
     OccupiedSlots occupied_;
     UpdateFindings findings_;
+    DeferredScans scans_;  // the rows the update left to be scanned whole
     // The choice among the live rows that the last refresh found, for the next choose.
     bool refreshed_ = false;
     RowChoice refreshed_choice_ = NO_ROW_CHOSEN;
