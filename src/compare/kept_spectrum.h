@@ -19,6 +19,15 @@ struct KeptSpectrum {
     // The mirrored copy's values are the track's reversed, bit for bit, with the same
     // average and deviation: its prepared values are the track's reversed.
     bool mirror_reverses = false;
+    // For styles 0 and 3, whose prepared values do not depend on the pair, what the
+    // bounds read of the track as a search's second one (prepare_totals), made with
+    // the spectrum: a search then prepares nothing of it. The mirrored copy's are the
+    // same but for the order of the sum's additions, which the bounds allow.
+    bool has_totals = false;
+    bool bounded = false;
+    double largest = 0;
+    double total = 0;  // the sum of the prepared values' squares
+    double norm = 0;
 };
 
 // Floats a kept spectrum of the size takes: its size / 2 + 1 bins and one more (the

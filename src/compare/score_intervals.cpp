@@ -258,7 +258,15 @@ bool add_side(const FilterSteps& steps, PreparedTrack& x, const SearchTrack& B, 
     if (from_kept) {
         single->len = B.length;
         single->spectrum.size = 0;
-        steps.prepare_totals(B.values, B.length, style, parameters, *single);
+        if (kept.b->has_totals) {
+            single->bounded = kept.b->bounded;
+            single->largest = kept.b->largest;
+            single->squares[0] = 0.0;
+            single->squares[B.length] = kept.b->total;
+            single->norm = kept.b->norm;
+        } else {
+            steps.prepare_totals(B.values, B.length, style, parameters, *single);
+        }
     }
     PreparedTrack& y = from_kept ? *single : prepared(steps, B, style, parameters);
     *y_out = &y;
@@ -340,7 +348,19 @@ KeptSpectrum make_kept_spectrum(const FilterSteps& steps, const SearchTrack& tra
     const int doubles = 2 * (size / 2 + 1);
     for (int k = 0; k < doubles; ++k) bins[k] = static_cast<float>(std::ldexp(p.spectrum.bins[k], -exponent));
     for (int k = doubles; k < kept_spectrum_floats(size); ++k) bins[k] = 0.0f;
-    return KeptSpectrum{bins, static_cast<uint16_t>(size), static_cast<int16_t>(exponent), false};
+    KeptSpectrum kept{bins, static_cast<uint16_t>(size), static_cast<int16_t>(exponent), false};
+    if (scoreType == 0 || scoreType == 3) {
+        // A search's parameters for the track are these whatever the pair's divisor.
+        PreparedTrack& totals = interval_scratch.single_use[0];
+        totals.len = track.length;
+        steps.prepare_totals(track.values, track.length, scoreType, parameters, totals);
+        kept.has_totals = true;
+        kept.bounded = totals.bounded;
+        kept.largest = totals.largest;
+        kept.total = totals.squares[track.length];
+        kept.norm = totals.norm;
+    }
+    return kept;
 }
 
 void sequence_intervals(const IntervalSums& sums, int count, double* lo, double* hi) {
