@@ -35,9 +35,13 @@
 //                                                   (sums of exact squares in double:
 //                                                    prefix sums, or for a kept
 //                                                    search's second track its total
-//                                                    alone, in eight parts; in any
-//                                                    order of the additions the error
-//                                                    is <= 2^-40 (Px + Py) each)
+//                                                    alone, in eight parts, for styles
+//                                                    0 and 3 made once with its kept
+//                                                    spectrum, a mirrored copy taking
+//                                                    its direct track's (the same
+//                                                    squares added in another order);
+//                                                    in any order of the additions the
+//                                                    error is <= 2^-40 (Px + Py) each)
 // Kept spectra (kept_spectrum.h): a search of two tracks whose spectra the run keeps
 // takes X from them. They are the spectra of the style's values with the divisor 1
 // (v and w: x and y themselves for styles 0 and 3, the raw values for styles 1 and 2),
