@@ -41,13 +41,26 @@ void search_items(void* context, int32_t begin, int32_t end) {
     search_merge_cells(*step.cells, *step.merge, step.pools, step.settings, begin, end);
 }
 
+// Whether every process of the group has a team of one thread: only then do they share
+// each merge's searches (shared_searches.h), every process listing its class's
+// searches and taking the others'. Where a process has a team, each runs the searches
+// of its own cells, on its team or alone.
+bool every_process_has_one_thread(int threads) {
+    int one = threads == 1 ? 1 : 0;
+    int all = 0;
+    MPI_Request request;
+    MPI_Iallreduce(&one, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD, &request);
+    wait_for(request);
+    return all == 1;
+}
+
 // A process's cells in the merge loop: the choice among every process's best offer,
 // the update of the cells held (their searches shared with the team when worth it),
 // then the refresh of the row bests from the cells it changed.
 class RankCellsHolder : public RowHolder {
 public:
     RankCellsHolder(RankCells& cells, int threads) : cells_(cells), team_(threads) {
-        if (group_size() > 1) shared_.emplace(cells.deal.n);
+        if (group_size() > 1 && every_process_has_one_thread(team_.threads())) shared_.emplace(cells.deal.n);
     }
     void select_all() override { select_rank_rows(cells_); }
     bool choose(RowBest& best) override {
@@ -58,7 +71,7 @@ public:
         plan_merge_cells(cells_, merged.C, merged.E, merge_);
         MergeStep step{&cells_, &merge_, pools, current_settings()};
         const int32_t count = static_cast<int32_t>(merge_.searches.size());
-        if (shared_ && team_.threads() == 1) {
+        if (shared_) {
             shared_->run(cells_, merge_, pools, step.settings);
         } else if (team_.threads() > 1 && update_worth_sharing(count, first_track_length_in_slot(merged.C))) {
             team_.run_step(search_items, &step, count, 1 + count / (team_.threads() * 16));
@@ -72,8 +85,8 @@ private:
     RankCells& cells_;
     WorkTeam team_;
     MergeCells merge_;  // the update that the refresh completes
-    // With more than one process, the searches of a process of one thread are shared
-    // on demand with the others; a team shares its own among its threads.
+    // With more than one process, all of one thread, the searches are shared on demand
+    // across the processes; a team shares its own among its threads.
     std::optional<SharedSearches> shared_;
 };
 

@@ -82,21 +82,36 @@ TEST(DistributedRuns, SameAsOneProcessOnVariedDocuments) {
     expect_same_run(run_cluster(rows_of_blocks.input, 1), run_distributed(rows_of_blocks.input, 3, "", 2));
 }
 
+// 3 processes, each started through `wrapper`, on n sequences of 150 to 200 values
+// with mirroring, against one process.
+void expect_same_for_three_processes(const std::string& name, int n, uint64_t seed, const std::string& wrapper) {
+    GeneratedKind kind;
+    kind.n = n;
+    kind.min_length = 150;
+    kind.max_length = 200;
+    kind.settings = "\"usemirroring\":1,";
+    const Document document = generated(name, kind, seed);
+    SCOPED_TRACE(document.name);
+    expect_same_run(run_cluster(document.input, 1), run_distributed(document.input, 3, wrapper));
+}
+
+// Process 0 of 2 threads, the others of one: the processes of one thread must not wait
+// for searches that a process of a team never lists, nor send it results it never takes.
+TEST(DistributedRuns, SameAsOneProcessWhenProcessesHaveDifferentThreadCounts) {
+    if (!BUILT) GTEST_SKIP() << "built without MPI";
+    expect_same_for_three_processes("n = 150, process 0 of 2 threads, 2 of one", 150, 18,
+                                    "if [ \"$OMPI_COMM_WORLD_RANK\" = 0 ]; then export OMP_NUM_THREADS=2; fi; "
+                                    "exec \"$0\"");
+}
+
 // Processes of one thread take each other's searches of a merge once their own are done.
 // All on one core, one of them is descheduled now and then in the middle of its own
 // searches, and the others take the rest of them and send their results back.
 TEST(DistributedRuns, SameAsOneProcessWhenProcessesShareOneCore) {
     if (!BUILT) GTEST_SKIP() << "built without MPI";
-    GeneratedKind kind;
-    kind.n = 200;
-    kind.min_length = 150;
-    kind.max_length = 200;
-    kind.settings = "\"usemirroring\":1,";
-    const Document document = generated("n = 200, mirroring, 3 processes on one core", kind, 17);
-    SCOPED_TRACE(document.name);
-    const std::string one_core =
-        "exec taskset -c \"$(sed -n 's/^Cpus_allowed_list:[^0-9]*\\([0-9]*\\).*/\\1/p' /proc/self/status)\" \"$0\"";
-    expect_same_run(run_cluster(document.input, 1), run_distributed(document.input, 3, one_core));
+    expect_same_for_three_processes(
+        "n = 200, mirroring, 3 processes on one core", 200, 17,
+        "exec taskset -c \"$(sed -n 's/^Cpus_allowed_list:[^0-9]*\\([0-9]*\\).*/\\1/p' /proc/self/status)\" \"$0\"");
 }
 
 TEST(DistributedRuns, SameAsOneProcessForFewSequences) {
