@@ -28,6 +28,12 @@ struct KeptSpectrum {
     double largest = 0;
     double total = 0;  // the sum of the prepared values' squares
     double norm = 0;
+    // For style 1, which divides by the pair's D before squaring: the raw values'
+    // largest magnitude (not finite where a value is not) and the sum of their squares,
+    // from which a search derives the prepared totals within a bound of its own.
+    bool has_raw_totals = false;
+    float raw_largest = 0;
+    double raw_total = 0;
 };
 
 // Floats a kept spectrum of the size takes: its size / 2 + 1 bins and one more (the

@@ -12,6 +12,10 @@ struct PreparedTrack {
     double norm = 0;  // sqrt(squares[len])
     bool bounded = false;  // every value finite and within LARGEST_VALUE
     double largest = 0;
+    // A bound on how far squares[len] may lie from the sum of the values' squares
+    // beyond the prefix sums' own error: 0 but for a track whose total was derived from
+    // its raw values' (a kept style 1 track, score_intervals.cpp).
+    double total_error = 0;
     Spectrum spectrum = make_spectrum();
     // What the values were prepared from, so that a later search with the same track
     // (a row of searches shares its first sequence, a merge's rescoring the cluster)

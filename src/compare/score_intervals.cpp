@@ -64,6 +64,15 @@
 // every style's error is at most
 //   F' = (C + 2^-22 + 2^-35) ||x|| ||y|| + 2^-140 (||x|| + ||y|| + 1),
 // which takes F's place for those pairs; the mirrored side's convolution alike.
+// A kept style 1 track as a search's second one takes its totals from its raw values'
+// w: the largest prepared magnitude is fl(max |w_i| / |D|) exactly (rounding is monotone
+// and symmetric), and Py = fl(W / D^2), W the sum of the w_i^2 (exact squares, in eight
+// parts). With a_i = w_i / D and y_i = fl(a_i), |y_i - a_i| <= u |a_i| + eta, so
+// |y_i^2 - a_i^2| <= (2u + u^2) a_i^2 + 2.01 eta |a_i| + eta^2: the sum of the y_i^2 lies
+// within (2u + u^2) S + 65 eta sqrt(S) + 1024 eta^2 of S = sum a_i^2, and Py within
+// (2^-40 + 2^-52) S of S. Beyond the prefix sums' 2^-40 that is at most
+// 2^-22 Py + 2^-140 (sqrt(Py) + 1) (total_error), which style 1's bound adds to theirs,
+// and ||y|| is taken as sqrt(Py + total_error).
 // Style 0 (x, y the raw values) and style 3 (standardised values), O >= 1 terms, then
 // a division by q = D or q = O - 1:
 //   each product is x y (1 + d) + e, so the float sum is within gamma_O sum|xy| + 2 O eta
@@ -106,6 +115,8 @@ namespace {
 // The kept spectra's terms (the proof above).
 constexpr double KEPT_SPECTRA_ERROR = 0x1p-22 + 0x1p-35;
 constexpr double KEPT_UNDERFLOW = 0x1p-140;
+// A style 1 track's total derived from its raw values' (the proof above).
+constexpr double DERIVED_TOTAL_ERROR = 0x1p-22;
 
 constexpr OverlapReciprocals reciprocals_of_overlaps() {
     OverlapReciprocals r{};
@@ -140,6 +151,7 @@ void prepare(const FilterSteps& steps, PreparedTrack& p, const SearchTrack& t, i
     // An empty view's values may be null.
     if (t.length > 0) std::memcpy(p.raw, t.values, sizeof(float) * t.length);
     p.spectrum.size = 0;
+    p.total_error = 0.0;
     steps.prepare_values(t.values, p.len, style, parameters, p);
 }
 
@@ -245,6 +257,21 @@ void correlate_kept(const FilterSteps& steps, const KeptSide& kept, const Prepar
     read_reversed(v, size, x.len, y.len, first, count, c);
 }
 
+// The totals of a style 1 track under the divisor D from its raw values' (the proof
+// above): the largest prepared magnitude exactly, fl(v / D) being monotone in v, and
+// the sum of squares within total_error.
+void derive_totals(const KeptSpectrum& kept, float D, int len, PreparedTrack& p) {
+    const float largest = std::fabs(kept.raw_largest) / std::fabs(D);
+    p.bounded = std::isfinite(kept.raw_largest) && std::isfinite(largest) && largest <= LARGEST_VALUE;
+    p.largest = largest;
+    const double d = static_cast<double>(D);
+    const double total = kept.raw_total / (d * d);
+    p.squares[0] = 0.0;
+    p.squares[len] = total;
+    p.total_error = DERIVED_TOTAL_ERROR * total + KEPT_UNDERFLOW * (std::sqrt(total) + 1.0);
+    p.norm = std::sqrt(total + p.total_error);
+}
+
 // One side: A (prepared) against one B. Where both tracks' spectra are kept at one
 // size, the correlation comes from them. Else, where B is the reversal of a track whose
 // spectrum at the size is kept per thread (reversal_of, prepared under the same
@@ -262,12 +289,15 @@ bool add_side(const FilterSteps& steps, PreparedTrack& x, const SearchTrack& B, 
     if (from_kept) {
         single->len = B.length;
         single->spectrum.size = 0;
+        single->total_error = 0.0;
         if (kept.b->has_totals) {
             single->bounded = kept.b->bounded;
             single->largest = kept.b->largest;
             single->squares[0] = 0.0;
             single->squares[B.length] = kept.b->total;
             single->norm = kept.b->norm;
+        } else if (kept.b->has_raw_totals && style == 1) {
+            derive_totals(*kept.b, parameters[0], B.length, *single);
         } else {
             steps.prepare_totals(B.values, B.length, style, parameters, *single);
         }
@@ -363,6 +393,15 @@ KeptSpectrum make_kept_spectrum(const FilterSteps& steps, const SearchTrack& tra
         kept.largest = totals.largest;
         kept.total = totals.squares[track.length];
         kept.norm = totals.norm;
+    } else if (scoreType == 1) {
+        // The raw values are the style 0 ones.
+        const float raw[2] = {1.0f, 1.0f};
+        PreparedTrack& totals = interval_scratch.single_use[0];
+        totals.len = track.length;
+        steps.prepare_totals(track.values, track.length, 0, raw, totals);
+        kept.has_raw_totals = true;
+        kept.raw_largest = static_cast<float>(totals.largest);
+        kept.raw_total = totals.squares[track.length];
     }
     return kept;
 }
