@@ -224,6 +224,70 @@ TEST(ScoreIntervals, HoldEveryPlainScoreOfOneOrSeveralTracks) {
     EXPECT_GT(bounded, rounds * 32 / 2) << "seed " << seed;
 }
 
+// For styles 0 and 3 a kept spectrum carries its track's totals (largest value, sum of
+// squares), which stand in for those every search formed of its second track: the
+// direct side's sums must be the very bits of the search's own totals, and the mirrored
+// side (its direct track's totals, the same squares added in another order) the same
+// approximations within a hair of the same error bounds. Totals that were too small
+// would narrow the bounds without any plain score falling outside them here.
+bool within_a_hair(const std::vector<double>& x, const std::vector<double>& y) {
+    for (size_t k = 0; k < x.size(); ++k) {
+        if (!(std::fabs(x[k] - y[k]) <= 0x1p-30 * std::fabs(y[k]))) return false;
+    }
+    return x.size() == y.size();
+}
+
+TEST(ScoreIntervals, KeptTotalsBoundAsTheSearchesOwnTotals) {
+    const unsigned seed = printed_seed();
+    std::mt19937 rng(seed);
+    const int lengths[] = {1, 7, 8, 9, 63, 200, 1024};
+    std::uniform_int_distribution<int> pick(0, 6);
+    int compared = 0;
+    for (int kind = 0; kind < not_finite; ++kind) {
+        for (int round = 0; round < 3; ++round) {
+            const int lenA = lengths[pick(rng)], lenB = lengths[pick(rng)];
+            const Track ta = track_of(values_of(static_cast<Kind>(kind), lenA, rng));
+            const Track tb = track_of(values_of(static_cast<Kind>(kind), lenB, rng));
+            const Track tm = mirrored_copy(tb);
+            const SearchTrack a = search_track_of(ta), b = search_track_of(tb), m = search_track_of(tm);
+            const ShiftRange range = admissible_shifts(lenA, lenB, 0.0f);
+            const int count = range.last - range.first + 1;
+            for (const int style : {0, 3}) {
+                for (const FilterSteps* steps : filter_builds()) {
+                    const KeptAtOneSize kept(*steps, {a, b}, {a, m}, style);
+                    ASSERT_TRUE(kept.of[1].has_totals) << "style " << style;
+                    KeptSpectrum formed_by_search = kept.of[1];
+                    formed_by_search.has_totals = false;
+                    for (const int norm : {0, 2}) {
+                        Intervals direct(count), mirrored(count), direct_formed(count), mirrored_formed(count);
+                        IntervalSums d = direct.sums(), dm = mirrored.sums();
+                        IntervalSums f = direct_formed.sums(), fm = mirrored_formed.sums();
+                        const bool ok = add_track_intervals(*steps, a, &b, &d, &m, &dm, range.first, count, norm, style,
+                                                            &kept.of[0], &kept.of[1]);
+                        const bool ok_formed = add_track_intervals(*steps, a, &b, &f, &m, &fm, range.first, count,
+                                                                   norm, style, &kept.of[0], &formed_by_search);
+                        const std::string where = std::string(kind_names[kind]) + " " + std::to_string(lenA) + " x " +
+                                                  std::to_string(lenB) + " style " + std::to_string(style) +
+                                                  " norm " + std::to_string(norm) + " seed " + std::to_string(seed);
+                        ASSERT_EQ(ok, ok_formed) << where;
+                        if (!ok) continue;
+                        ++compared;
+                        EXPECT_TRUE(same_doubles(direct.approx, direct_formed.approx) &&
+                                    same_doubles(direct.error, direct_formed.error) &&
+                                    same_doubles(direct.magnitude, direct_formed.magnitude))
+                            << where;
+                        EXPECT_TRUE(same_doubles(mirrored.approx, mirrored_formed.approx) &&
+                                    within_a_hair(mirrored.error, mirrored_formed.error) &&
+                                    within_a_hair(mirrored.magnitude, mirrored_formed.magnitude))
+                            << where << " (mirrored)";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
 // Every build forms a pair's sums over blocks of shifts, stretch by stretch of the
 // overlap; the sums must be those formed one shift at a time, bit for bit: at lengths
 // around the block widths and the stretches' ends (lenA = lenB, a knee at 0), over
