@@ -37,9 +37,9 @@ void scan_piece_items(void* context, int32_t begin, int32_t end) {
 
 // Rows of at least this many cells whose entry must be scanned again are scanned in a
 // step of their own, in pieces of SCAN_PIECE_CELLS: such a scan reads the row's lines
-// from memory (at 16000 sequences 12 us on average, up to 40 us), the time of a hundred
-// rows' searches at short tracks, and inside a row's item it would hold the end of the
-// step on one thread. Shorter rows are scanned where they are found.
+// from memory (at 16000 sequences 12 us on average), the time of fifty rows' searches
+// at short tracks, and inside a row's item it would hold the end of the step on one
+// thread. Shorter rows are scanned where they are found.
 constexpr int32_t DEFERRED_SCAN_CELLS = 4096;
 constexpr int32_t SCAN_PIECE_CELLS = 2048;
 // With share_always (the tests' switch) every such row is deferred, in pieces this short.
