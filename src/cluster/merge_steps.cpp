@@ -111,10 +111,43 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
     update.findings->add(cluster_cells, choice, to_scan, scans);
 }
 
+namespace {
+
+// The rows that the refresh step brings up to date after the merge: C's, and E's when it
+// differs and still holds an occupied slot. Returns how many (1 or 2).
+int32_t merged_rows_to_refresh(const MergeUpdate& update, int32_t rows[2]) {
+    const int32_t n = update.n;
+    rows[0] = row_of_slot(update.C, n);
+    const int32_t rowE = row_of_slot(update.E, n);
+    if (rowE == rows[0]) return 1;
+    int32_t slots[2];
+    slots_of_row(rowE, n, slots);
+    if (!update.occupied->holds(slots[0]) && !update.occupied->holds(slots[1])) return 1;
+    rows[1] = rowE;
+    return 2;
+}
+
+// The cluster's cells as the update found them for C's row; E's row holds none of them.
+const RowState* cluster_cells_of_row(const MergeUpdate& update, int32_t r) {
+    return r == row_of_slot(update.C, update.n) ? &update.findings->cluster_cells() : nullptr;
+}
+
+}  // namespace
+
 void plan_deferred_scans(const MergeUpdate& update, int32_t piece_cells, DeferredScans& scans) {
     scans.pieces.clear();
     for (const int32_t r : update.findings->rows_to_scan()) {
         add_live_row_pieces(r, update.n, *update.occupied, piece_cells, scans.pieces);
+    }
+    scans.merged_count = merged_rows_to_refresh(update, scans.merged_rows);
+    for (int32_t m = 0; m < scans.merged_count; ++m) {
+        const int32_t r = scans.merged_rows[m];
+        MergedRowPlan& plan = scans.merged_plans[m];
+        plan = plan_merged_row(r, update.n, update.C, update.E, *update.matrix, *update.occupied,
+                               cluster_cells_of_row(update, r), update.rowBest);
+        for (int k = 0; k < 2; ++k) {
+            if (plan.scan[k]) add_half_pieces(r, update.n, k == 0, piece_cells, scans.pieces);
+        }
     }
     scans.states.assign(scans.pieces.size(), RowState{SENTINEL_SCORE, 0});
 }
@@ -128,33 +161,46 @@ void scan_pieces(const MergeUpdate& update, DeferredScans& scans, int32_t begin,
 void finish_deferred_scans(const MergeUpdate& update, const DeferredScans& scans) {
     RowChoice choice = NO_ROW_CHOSEN;
     size_t p = 0;
-    // The pieces lie row by row, in the order of the rows to scan.
+    // The pieces lie row by row, in the order of the rows to scan, then half by half of
+    // the merged rows.
     for (const int32_t r : update.findings->rows_to_scan()) {
         RowState best{SENTINEL_SCORE, 0};
         for (; p < scans.pieces.size() && scans.pieces[p].row == r; ++p) best = better_state(best, scans.states[p]);
         set_live_row_best(r, *update.matrix, *update.occupied, best, update.rowBest);
         choice = better_choice(choice, row_choice(update.rowBest, r));
     }
+    for (int32_t m = 0; m < scans.merged_count; ++m) {
+        const int32_t r = scans.merged_rows[m];
+        RowState scanned[2] = {{SENTINEL_SCORE, 0}, {SENTINEL_SCORE, 0}};
+        for (int k = 0; k < 2; ++k) {
+            if (!scans.merged_plans[m].scan[k]) continue;
+            const bool left = k == 0;
+            for (; p < scans.pieces.size() && scans.pieces[p].row == r && scans.pieces[p].left == left; ++p) {
+                scanned[k] = better_state(scanned[k], scans.states[p]);
+            }
+        }
+        finish_merged_row(r, *update.matrix, *update.occupied, scans.merged_plans[m], scanned, update.rowBest);
+        choice = better_choice(choice, row_choice(update.rowBest, r));
+    }
     update.findings->add(RowState{SENTINEL_SCORE, 0}, choice);
 }
 
-RowChoice finish_update(const MergeUpdate& update, LiveRows& live) {
-    const int32_t n = update.n;
-    const OccupiedSlots& occupied = *update.occupied;
-    const int32_t rowC = row_of_slot(update.C, n);
-    const int32_t rowE = row_of_slot(update.E, n);
-    refresh_merged_row(rowC, n, update.C, update.E, *update.matrix, occupied, &update.findings->cluster_cells(),
-                       update.rowBest);
-    const RowChoice choice = better_choice(update.findings->choice(), row_choice(update.rowBest, rowC));
-    if (rowE == rowC) return choice;
-    int32_t slots[2];
-    slots_of_row(rowE, n, slots);
-    if (occupied.holds(slots[0]) || occupied.holds(slots[1])) {
-        // Row E holds no pair of C's: rowC is the only row that does.
-        refresh_merged_row(rowE, n, update.C, update.E, *update.matrix, occupied, nullptr, update.rowBest);
-        return better_choice(choice, row_choice(update.rowBest, rowE));
+RowChoice finish_update(const MergeUpdate& update, LiveRows& live, bool rows_refreshed) {
+    int32_t rows[2];
+    const int32_t count = merged_rows_to_refresh(update, rows);
+    RowChoice choice = update.findings->choice();
+    if (!rows_refreshed) {
+        for (int32_t m = 0; m < count; ++m) {
+            refresh_merged_row(rows[m], update.n, update.C, update.E, *update.matrix, *update.occupied,
+                               cluster_cells_of_row(update, rows[m]), update.rowBest);
+            choice = better_choice(choice, row_choice(update.rowBest, rows[m]));
+        }
     }
-    const auto place = std::lower_bound(live.rows.begin(), live.rows.end(), rowE);
-    if (place != live.rows.end() && *place == rowE) live.rows.erase(place);
+    // Row E leaves the live rows once both its slots are empty.
+    const int32_t rowE = row_of_slot(update.E, update.n);
+    if (count == 1 && rowE != rows[0]) {
+        const auto place = std::lower_bound(live.rows.begin(), live.rows.end(), rowE);
+        if (place != live.rows.end() && *place == rowE) live.rows.erase(place);
+    }
     return choice;
 }

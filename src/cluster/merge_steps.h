@@ -85,18 +85,24 @@ void update_rows(const MergeUpdate& update, const int32_t* rows, int32_t begin, 
 // pieces that any threads may scan (scan_pieces), then set from them
 // (finish_deferred_scans). A scan of a long row costs as much as many rows' searches at
 // short tracks; in pieces it does not hold the step's end on one thread.
+// The rows of C and E are refreshed the same way: the halves that their refresh scans
+// are pieces of the same step.
 struct DeferredScans {
-    std::vector<RowPiece> pieces;
+    std::vector<RowPiece> pieces;  // the deferred rows', then the merged rows' halves
     std::vector<RowState> states;  // of the pieces
+    int32_t merged_rows[2];
+    int32_t merged_count = 0;
+    MergedRowPlan merged_plans[2];
 };
 void plan_deferred_scans(const MergeUpdate& update, int32_t piece_cells, DeferredScans& scans);
 void scan_pieces(const MergeUpdate& update, DeferredScans& scans, int32_t begin, int32_t end);
-// Sets the deferred rows' entries and adds the choice among them to the findings.
+// Sets the entries of the deferred rows and of the rows of C and E, and adds the choice
+// among them to the findings.
 void finish_deferred_scans(const MergeUpdate& update, const DeferredScans& scans);
 
 // Step 4, after update_rows has covered every live row (and finish_deferred_scans the
-// rows it deferred): the rows of C and E are
+// rows it deferred, and with rows_refreshed the rows of C and E too): the rows of C and E are
 // refreshed (refresh_merged_row, C's cells from the findings), and the row of E leaves
 // the list when it holds no occupied slot any more. Returns the choice among every live
 // row, the findings' and the two refreshed here.
-RowChoice finish_update(const MergeUpdate& update, LiveRows& live);
+RowChoice finish_update(const MergeUpdate& update, LiveRows& live, bool rows_refreshed = false);

@@ -149,18 +149,20 @@ bool absorb_fresh_cells_unless_scan(int32_t r, int32_t n, int32_t C, int32_t E, 
     return true;
 }
 
+void add_half_pieces(int32_t r, int32_t n, bool left, int32_t piece_cells, std::vector<RowPiece>& pieces) {
+    const int32_t from = left ? 0 : r + 1;
+    const int32_t to = left ? r : n;
+    const int32_t step = piece_cells > 0 ? piece_cells : 1;
+    for (int32_t at = from; at < to; at += step) pieces.push_back({r, left, at, to - at > step ? at + step : to});
+}
+
 void add_live_row_pieces(int32_t r, int32_t n, const OccupiedSlots& occupied, int32_t piece_cells,
                          std::vector<RowPiece>& pieces) {
     SlotCells halves[2];
     halves_of_row(r, n, occupied, halves);
-    const int32_t step = piece_cells > 0 ? piece_cells : 1;
     for (int k = 0; k < 2; ++k) {
-        const SlotCells& half = halves[k];
         // An emptied slot's half holds nothing above the sentinel, which is what no piece gives.
-        if (!occupied.holds(half.slot)) continue;
-        for (int32_t from = half.from; from < half.to; from += step) {
-            pieces.push_back({r, k == 0, from, half.to - from > step ? from + step : half.to});
-        }
+        if (occupied.holds(halves[k].slot)) add_half_pieces(r, n, k == 0, piece_cells, pieces);
     }
 }
 
@@ -178,17 +180,21 @@ void set_live_row_best(int32_t r, const ScoreMatrix& matrix, const OccupiedSlots
     rowBest[r] = live_row_best_of_cell(matrix, occupied, r, best.col);
 }
 
-void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
-                        const OccupiedSlots& occupied, const RowState* cluster_cells, RowBest* rowBest) {
+MergedRowPlan plan_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                              const OccupiedSlots& occupied, const RowState* cluster_cells, const RowBest* rowBest) {
     SlotCells halves[2];
     halves_of_row(r, n, occupied, halves);
     const RowState cached = state_of_entry(rowBest[r]);
-    RowState merged{SENTINEL_SCORE, 0};  // the best of the cells of C's and E's pairs
-    RowState kept{SENTINEL_SCORE, 0};    // the best of the other cells
-    for (const SlotCells& half : halves) {
+    MergedRowPlan plan{{SENTINEL_SCORE, 0}, {false, false}};
+    for (int k = 0; k < 2; ++k) {
+        const SlotCells& half = halves[k];
         // E's pairs all count as the sentinel now; C's were all searched again.
         if (half.slot == C) {
-            merged = better_state(merged, cluster_cells != nullptr ? *cluster_cells : scanned_state(matrix, occupied, r, half));
+            if (cluster_cells != nullptr) {
+                plan.known = better_state(plan.known, *cluster_cells);
+            } else {
+                plan.scan[k] = true;
+            }
         }
         // Cells of no pair or of an emptied slot's: nothing above the sentinel.
         if (half.slot == C || half.slot == E || !occupied.holds(half.slot)) continue;
@@ -203,11 +209,35 @@ void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreM
                 const float v = y == E ? SENTINEL_SCORE : cell_score(matrix, cell_index(n, r, col));
                 absorbed = absorb_cell(state, col, v);
             }
-            kept = better_state(kept, absorbed ? state : scanned_state(matrix, occupied, r, half));
+            if (absorbed) {
+                plan.known = better_state(plan.known, state);
+            } else {
+                plan.scan[k] = true;
+            }
         } else {
-            kept = better_state(kept, scanned_state(matrix, occupied, r, half));
+            plan.scan[k] = true;
         }
     }
-    const RowState best = better_state(merged, kept);
-    rowBest[r] = live_row_best_of_cell(matrix, occupied, r, best.col);
+    return plan;
+}
+
+void finish_merged_row(int32_t r, const ScoreMatrix& matrix, const OccupiedSlots& occupied, const MergedRowPlan& plan,
+                       const RowState scanned[2], RowBest* rowBest) {
+    RowState best = plan.known;
+    for (int k = 0; k < 2; ++k) {
+        if (plan.scan[k]) best = better_state(best, scanned[k]);
+    }
+    set_live_row_best(r, matrix, occupied, best, rowBest);
+}
+
+void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                        const OccupiedSlots& occupied, const RowState* cluster_cells, RowBest* rowBest) {
+    const MergedRowPlan plan = plan_merged_row(r, n, C, E, matrix, occupied, cluster_cells, rowBest);
+    SlotCells halves[2];
+    halves_of_row(r, n, occupied, halves);
+    RowState scanned[2] = {{SENTINEL_SCORE, 0}, {SENTINEL_SCORE, 0}};
+    for (int k = 0; k < 2; ++k) {
+        if (plan.scan[k]) scanned[k] = scanned_state(matrix, occupied, r, halves[k]);
+    }
+    finish_merged_row(r, matrix, occupied, plan, scanned, rowBest);
 }

@@ -110,7 +110,9 @@ struct RowPiece {
     int32_t from;
     int32_t to;
 };
-// Appends the pieces of row r, piece_cells columns each but the last of a half.
+// Appends the pieces of one half of row r, piece_cells columns each but the last.
+void add_half_pieces(int32_t r, int32_t n, bool left, int32_t piece_cells, std::vector<RowPiece>& pieces);
+// The same for every half of row r whose slot is occupied.
 void add_live_row_pieces(int32_t r, int32_t n, const OccupiedSlots& occupied, int32_t piece_cells,
                          std::vector<RowPiece>& pieces);
 RowState scanned_piece_state(const ScoreMatrix& matrix, const OccupiedSlots& occupied, const RowPiece& piece);
@@ -125,6 +127,19 @@ void set_live_row_best(int32_t r, const ScoreMatrix& matrix, const OccupiedSlots
 // results, C's cells are not read at all.
 void refresh_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
                         const OccupiedSlots& occupied, const RowState* cluster_cells, RowBest* rowBest);
+// refresh_merged_row in parts, so that the halves it scans may be scanned in pieces on
+// any threads: the plan says which halves of row r must be scanned (scan[0] the left
+// one, scan[1] the right) and the best of the rest of the row; finish_merged_row writes
+// the entry from the plan and the states of the scanned halves (scanned[k] read only
+// where scan[k]).
+struct MergedRowPlan {
+    RowState known;
+    bool scan[2];
+};
+MergedRowPlan plan_merged_row(int32_t r, int32_t n, int32_t C, int32_t E, const ScoreMatrix& matrix,
+                              const OccupiedSlots& occupied, const RowState* cluster_cells, const RowBest* rowBest);
+void finish_merged_row(int32_t r, const ScoreMatrix& matrix, const OccupiedSlots& occupied, const MergedRowPlan& plan,
+                       const RowState scanned[2], RowBest* rowBest);
 
 // Among the rows numbered in `rows` (increasing), the one whose entry scores highest,
 // strictly above the sentinel, ties to the lower row; -1 when no entry does. NaN never

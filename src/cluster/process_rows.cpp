@@ -136,7 +136,8 @@ void TeamRows::update(const MergedPair& merged, const SearchPools& pools) {
     }
     SharedUpdate shared{&last_update_, live_.rows.data()};
     team_.run_step(update_row_items, &shared, count, least_chunk_rows(count, team_.threads(), cluster_length));
-    if (findings_.rows_to_scan().empty()) return;
+    if (!defer_scans) return;
+    // The rows of C and E are refreshed here too, their scans among the pieces.
     plan_deferred_scans(last_update_, share_always_ ? TEST_SCAN_PIECE_CELLS : SCAN_PIECE_CELLS, scans_);
     SharedScans shared_scans{&last_update_, &scans_};
     const int32_t pieces = static_cast<int32_t>(scans_.pieces.size());
@@ -145,6 +146,6 @@ void TeamRows::update(const MergedPair& merged, const SearchPools& pools) {
 }
 
 void TeamRows::refresh(const MergedPair&) {
-    refreshed_choice_ = finish_update(last_update_, live_);
+    refreshed_choice_ = finish_update(last_update_, live_, last_update_.defer_scans);
     refreshed_ = true;
 }
