@@ -24,8 +24,9 @@
 //   - if c is outside U, or in U with a score no lower than before, c stays ahead of every
 //     cell outside U, so the new entry is the first of c and U: the row's best changes
 //     only if c was rewritten or emptied, or a cell of U comes before it;
-//   - if c in U got worse (or NaN), the cells outside U must be scanned, but only those
-//     of the part of the row where c lies, since every other part kept its first cell.
+//   - if c in U got worse (or NaN), the cells outside U must be scanned; only those of
+//     the part of the row where c lies would need it, since every other part kept its
+//     first cell, but that cell is not kept, so the scan takes the whole row.
 // A row holds the pairs (x, j > x) of its slots x = r (columns right of the diagonal)
 // and x = n-1-r (left of it). For a row that holds neither C nor E, U is at most its
 // slots' cells {x, C} and {x, E}. The rows of C and E: the cells of C's pairs are all
