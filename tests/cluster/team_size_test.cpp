@@ -6,10 +6,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <thread>
 
 #include "cluster/compute.h"
@@ -60,7 +64,14 @@ TEST(TeamSize, UpdateSharedFromAboutFortyMicrosecondsOfSearches) {
 template <typename Run>
 [[noreturn]] void report_threads_started(Run run) {
     // A sanitizer may start a thread of its own beside the process's first: counted before.
-    std::thread([] {}).join();
+    // A joined thread can still be listed while the kernel finishes its exit (on a busy
+    // machine for a while), so the count waits until it is gone.
+    pid_t joined = 0;
+    std::thread([&joined] { joined = static_cast<pid_t>(syscall(SYS_gettid)); }).join();
+    const std::string joined_task = "/proc/self/task/" + std::to_string(joined);
+    for (int wait = 0; wait < 10000 && access(joined_task.c_str(), F_OK) == 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const int before = threads_of_process();
     run();
     std::fprintf(stderr, "threads started: %d\n", threads_of_process() - before);
