@@ -60,11 +60,19 @@ struct SlotCells {
     const uint8_t* live;
 };
 
+// The columns of row r's left half (the pairs (j, n-1-r), j < r) or right half (the
+// pairs (r, j > r)).
+struct HalfColumns {
+    int32_t from, to;
+};
+HalfColumns half_columns(int32_t r, int32_t n, bool left) { return left ? HalfColumns{0, r} : HalfColumns{r + 1, n}; }
+
 void halves_of_row(int32_t r, int32_t n, const OccupiedSlots& occupied, SlotCells halves[2]) {
     int32_t slots[2];
     slots_of_row(r, n, slots);
-    halves[0] = {slots[1], 0, r, occupied.in_left()};
-    halves[1] = {slots[0], r + 1, n, occupied.in_right()};
+    const HalfColumns left = half_columns(r, n, true), right = half_columns(r, n, false);
+    halves[0] = {slots[1], left.from, left.to, occupied.in_left()};
+    halves[1] = {slots[0], right.from, right.to, occupied.in_right()};
 }
 
 // The best of a half's cells by a scan, those of emptied slots' pairs taken as the
@@ -150,8 +158,7 @@ bool absorb_fresh_cells_unless_scan(int32_t r, int32_t n, int32_t C, int32_t E, 
 }
 
 void add_half_pieces(int32_t r, int32_t n, bool left, int32_t piece_cells, std::vector<RowPiece>& pieces) {
-    const int32_t from = left ? 0 : r + 1;
-    const int32_t to = left ? r : n;
+    const auto [from, to] = half_columns(r, n, left);
     const int32_t step = piece_cells > 0 ? piece_cells : 1;
     for (int32_t at = from; at < to; at += step) pieces.push_back({r, left, at, to - at > step ? at + step : to});
 }
